@@ -300,6 +300,12 @@ void CColumnSetupDlg::OnWidthKillFocus()
     pField->m_nWidth = static_cast<int16_t>(n != 0 ? n : GetFieldWidth(pField->m_nFieldId));
 }
 
+void CColumnSetupDlg::OnOK()
+{
+    if (CEdit* pEdit = WidthEdit(); pEdit && GetFocus() == pEdit) OnWidthKillFocus();
+    CDialog::OnOK();
+}
+
 void CColumnSetupDlg::OnDefault()
 {
     ClearGridFields(m_arrColumns);

@@ -66,6 +66,8 @@ protected:
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
+    // Enter in the width field takes the width typed before the dialog ends.
+    void OnOK() override;
 
 private:
     CListBox* Available() const;

@@ -195,9 +195,11 @@ BOOL CVariableDlg::CreateControls()
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
     SetDialogSize(150, 80);
     AddStatic(static_cast<UINT>(-1), "变量名称", 5, 7, 40, 10);
-    AddEdit(IDC_NAME, 50, 5, 90, 12, ES_READONLY);
+    // Only the value is edited here: the name and the default are shown
+    // disabled, so neither Tab nor the opening focus stops in them.
+    AddEdit(IDC_NAME, 50, 5, 90, 12, WS_DISABLED);
     AddStatic(static_cast<UINT>(-1), "缺省", 5, 23, 40, 10);
-    AddEdit(IDC_DEFAULT, 50, 21, 90, 12, ES_READONLY);
+    AddEdit(IDC_DEFAULT, 50, 21, 90, 12, WS_DISABLED);
     AddStatic(static_cast<UINT>(-1), "现值", 5, 39, 40, 10);
     AddEdit(IDC_VALUE, 50, 37, 90, 12);
     AddButton(IDOK, "确认(&K)", 30, 58, 45, 14, BS_DEFPUSHBUTTON);
@@ -209,7 +211,9 @@ BOOL CVariableDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowText(m_strCaption);
-    return TRUE;
+    // The value selected whole: the figure typed replaces it.
+    GotoDlgCtrl(GetDlgItem(IDC_VALUE));
+    return FALSE;
 }
 
 void CVariableDlg::DoDataExchange(CDataExchange* pDX)

@@ -475,7 +475,8 @@ BOOL CProxySetDlg::PreTranslateMessage(MSG* pMsg)
         CWnd* pFocus = GetFocus();
         const UINT nId = pFocus ? static_cast<UINT>(pFocus->GetDlgCtrlID()) : 0;
         if (nId >= IDC_ADDRESS && nId < IDC_PASSWORD) {
-            if (CWnd* pNext = GetDlgItem(nId + 1)) pNext->SetFocus();
+            // The next field with its text selected: digits typed replace it.
+            if (CWnd* pNext = GetDlgItem(nId + 1)) GotoDlgCtrl(pNext);
             return TRUE;
         }
     }

@@ -187,4 +187,6 @@ public:
     // is typed is none: the user is told, and the field keeps the text and
     // the focus with the section at fault highlighted.
     BOOL TakeTypedDate();
+    // Whether the field shows digits typed that are not yet its date.
+    BOOL HasTypedDate() const;
 };

@@ -51,10 +51,37 @@ private:
     DWORD m_style;
 };
 
+// Tells the owner that an edit took or lost the keyboard (EN_SETFOCUS,
+// EN_KILLFOCUS), once the edit has drawn the change; its own context menu
+// opening takes nothing away from it.
+void NotifyFocus(QWidget* w, const QFocusEvent* e)
+{
+    if (e->reason() == Qt::PopupFocusReason) return;
+    NotifyOwner(w, e->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
+}
+
+// An edit of either kind that tells its owner of the keyboard coming and
+// going.
+template <class Edit>
+class FocusTellingEdit : public Edit
+{
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        Edit::focusInEvent(e);
+        NotifyFocus(this, e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        Edit::focusOutEvent(e);
+        NotifyFocus(this, e);
+    }
+};
+
 // A multi-line edit whose upper- or lower-case style applies to what the
 // user types, pastes or drops, as a single-line edit's validator does; text
 // the program sets keeps its case.
-class CasedPlainTextEdit : public QPlainTextEdit
+class CasedPlainTextEdit : public FocusTellingEdit<QPlainTextEdit>
 {
 public:
     explicit CasedPlainTextEdit(DWORD style) : m_style(style) {}
@@ -143,7 +170,7 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
         });
         w = m;
     } else {
-        auto* e = new QLineEdit;
+        auto* e = new FocusTellingEdit<QLineEdit>;
         e->setValidator(new EditValidator(e, dwStyle));
         if (dwStyle & ES_PASSWORD) {
             e->setEchoMode(QLineEdit::Password);

@@ -88,6 +88,12 @@ BOOL CDateTimeCtrl::SetRange(const CTime* pMinRange, const CTime* pMaxRange)
     return TRUE;
 }
 
+BOOL CDateTimeCtrl::HasTypedDate() const
+{
+    const DateTimeWidget* w = WidgetOf(m_hWnd);
+    return w && w->HasTyping();
+}
+
 BOOL CDateTimeCtrl::TakeTypedDate()
 {
     DateTimeWidget* w = WidgetOf(m_hWnd);

@@ -404,10 +404,26 @@ void CDialog::SetDefID(UINT nID)
 {
     m_nDefID = nID;
     if (!m_hWnd) return;
+    // The default style moves to the named button, as the dialog manager
+    // moves it; GetDefID reads it back from there.
+    for (QPushButton* b : m_hWnd->findChildren<QPushButton*>()) {
+        auto* p = dynamic_cast<CButton*>(CWnd::FromHandlePermanent(b));
+        if (p && b->window() == m_hWnd)
+            p->SetButtonStyle(static_cast<UINT>(p->GetDlgCtrlID()) == nID ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    }
+}
+
+UINT CDialog::GetDefID() const
+{
+    if (m_nDefID || !m_hWnd) return m_nDefID ? m_nDefID : IDOK;
+    // Qt moves its own default mark to a button as it takes the focus, so the
+    // declared style is what counts.
     for (QPushButton* b : m_hWnd->findChildren<QPushButton*>()) {
         CWnd* p = CWnd::FromHandlePermanent(b);
-        b->setDefault(p && static_cast<UINT>(p->GetDlgCtrlID()) == nID);
+        if (p && b->window() == m_hWnd && (p->GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return static_cast<UINT>(p->GetDlgCtrlID());
     }
+    return IDOK;
 }
 
 void CDialog::SetDialogSize(int cxDlu, int cyDlu)

@@ -79,8 +79,10 @@ public:
     void GotoDlgCtrl(CWnd* pWndCtrl);
     void NextDlgCtrl();
     void PrevDlgCtrl();
+    // The button Enter presses: the one SetDefID named, else the push button
+    // the layout declared BS_DEFPUSHBUTTON, else IDOK.
     void SetDefID(UINT nID);
-    UINT GetDefID() const { return m_nDefID; }
+    UINT GetDefID() const;
 
     // Layout, for CreateControls: the client size, the caption and the
     // style (DS_*, WS_CAPTION, WS_SYSMENU, WS_VISIBLE, WS_MAXIMIZE with
@@ -151,7 +153,7 @@ private:
     BOOL m_bModal = FALSE;
     BOOL m_bEnded = FALSE;
     int m_nResult = 0;
-    UINT m_nDefID = IDOK;
+    UINT m_nDefID = 0;  // 0: none set, the layout's default button holds
     DWORD m_dwDlgStyle;
     SIZE m_sizeDlu = {0, 0};
     CString m_strCaption;

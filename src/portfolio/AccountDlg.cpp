@@ -17,6 +17,7 @@ constexpr char kNameTooLong[] = "用户名不超过16个字符!";
 constexpr char kPasswordTooLong[] = "密码不超过14个字符!";
 constexpr char kWrongPassword[] = "密码不正确!";
 constexpr char kMismatch[] = "密码与确认密码不一致.请重新输入!";
+constexpr char kNoPasswordQuestion[] = "没有输入密码,帐户将不设密码,任何人都能打开它。确认不设密码吗?";
 
 void Tell(const char* pszText)
 {
@@ -62,6 +63,17 @@ BOOL CheckPasswordPair(CDialog* pDlg, const CString& strPassword, const CString&
         return FALSE;
     }
     return TRUE;
+}
+
+// An empty password leaves the account open to anyone: the user says so,
+// with No the default, so no Enter meant to move on removes a password.
+// TRUE to go on; FALSE puts the focus on the password.
+BOOL ConfirmNoPassword(CDialog* pDlg, const CString& strPassword, int nPasswordID)
+{
+    if (!strPassword.IsEmpty()) return TRUE;
+    if (MessageBox(kNoPasswordQuestion, kInfoCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) return TRUE;
+    Focus(pDlg, nPasswordID);
+    return FALSE;
 }
 
 CString WithBackslash(CString folder)
@@ -302,7 +314,9 @@ void CPasswordConfirmDlg::DoDataExchange(CDataExchange* pDX)
 void CPasswordConfirmDlg::OnOK()
 {
     if (!UpdateData(TRUE)) return;
-    if (CheckPasswordPair(this, m_strPassword, m_strConfirm, IDC_PASSWORD, IDC_CONFIRM)) EndDialog(IDOK);
+    if (CheckPasswordPair(this, m_strPassword, m_strConfirm, IDC_PASSWORD, IDC_CONFIRM) &&
+        ConfirmNoPassword(this, m_strPassword, IDC_PASSWORD))
+        EndDialog(IDOK);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,7 +374,9 @@ void CAccountEditDlg::OnOK()
         Focus(this, IDC_NAME);
         return;
     }
-    if (CheckPasswordPair(this, m_strPassword, m_strConfirm, 0, IDC_CONFIRM)) EndDialog(IDOK);
+    if (CheckPasswordPair(this, m_strPassword, m_strConfirm, 0, IDC_CONFIRM) &&
+        ConfirmNoPassword(this, m_strPassword, IDC_PASSWORD))
+        EndDialog(IDOK);
 }
 
 // ---------------------------------------------------------------------------
@@ -428,5 +444,6 @@ void CChangePasswordDlg::OnOK()
         Tell(kWrongPassword);
         return;
     }
+    if (!ConfirmNoPassword(this, m_strNewPassword, IDC_NEW)) return;
     EndDialog(IDOK);
 }

@@ -282,6 +282,20 @@ void CBuyDlg::OnStockKillFocus()
     if (!IsMouseButtonDown()) FocusQuantity();
 }
 
+BOOL CBuyDlg::PreTranslateMessage(MSG* pMsg)
+{
+    // Enter in the stock box takes the code typed and moves on, as Tab does:
+    // the box's leaving takes the stock.
+    CComboBox* pBox = StockBox();
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pBox && pBox->IsWindowEnabled() &&
+        !pBox->GetDroppedState() && pFocus && (pFocus == pBox || pBox->IsChild(pFocus))) {
+        NextDlgCtrl();
+        return TRUE;
+    }
+    return CTradeDlg::PreTranslateMessage(pMsg);
+}
+
 void CBuyDlg::OnQuantityChange()
 {
     if (m_strCode.IsEmpty()) return;

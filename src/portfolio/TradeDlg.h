@@ -104,6 +104,7 @@ protected:
     void OnStockChange() override;
     void OnStockKillFocus() override;
     void OnDateChange() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
 class CSellDlg : public CTradeDlg

@@ -3,6 +3,7 @@
 // that notices a silent connection and rebuilds it from the authentication
 // step, the user's offline choice, and the sector update that follows the
 // login.
+#include "DialogDriver.h"
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
 #include "net/SecretSetting.h"
@@ -302,6 +303,35 @@ TEST_F(Connection, CancelInTheProxyDialogTurnsTheProxyOff)
     EXPECT_FALSE(theApp.m_bUseProxy);
     EXPECT_EQ(GetProfileText("Proxy", "Use", "", "TVORK.ini"), "0");
     EXPECT_EQ(GetProfileText("Proxy", "Address", "", "TVORK.ini"), "10.9.9.9");
+}
+
+// Enter in the proxy dialog's fields goes on to the next one with its text
+// selected: a port typed there replaces the one shown; Enter in the last
+// field uses the proxy.
+TEST_F(Connection, EnterInTheProxyDialogSelectsTheNextField)
+{
+    WriteIni("[Proxy]\r\nUse=1\r\nAddress=10.9.9.9\r\nPort=1080\r\n");
+    theApp.ReadStartupSettings();
+    CString strPortShown;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() == CLoginDlg::IDD) {
+            static_cast<CButton*>(pDlg->GetDlgItem(CLoginDlg::IDC_PROXY))->Click();
+            pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        ASSERT_TRUE(testsupport::ActivateDialog(pDlg));
+        testsupport::ClickControl(pDlg, CProxySetDlg::IDC_ADDRESS, testsupport::ClickAt::Right);
+        testsupport::PressKey(pDlg, Qt::Key_Return);
+        testsupport::TypeText(pDlg, "8080");
+        pDlg->GetDlgItemText(CProxySetDlg::IDC_PORT, strPortShown);
+        for (int i = 0; i < 3 && pDlg->GetResult() == 0; ++i) testsupport::PressKey(pDlg, Qt::Key_Return);
+        if (pDlg->GetResult() == 0) pDlg->EndDialog(IDCANCEL);
+    };
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] { return m_dialogs.size() == 2; }));
+    EXPECT_EQ(strPortShown, "8080");
+    EXPECT_TRUE(theApp.m_bUseProxy);
+    EXPECT_EQ(GetProfileText("Proxy", "Port", "", "TVORK.ini"), "8080");
 }
 
 TEST_F(Connection, TheProxyPasswordIsSavedOnlyEncrypted)

@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include <QApplication>
+
 #include "BlockTestHost.h"
+#include "DialogDriver.h"
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 #include "WidgetTextFit.h"
@@ -17,6 +20,20 @@
 #include "platform/Controls.h"
 
 namespace {
+
+// A click into the width field through the window, its text replaced by
+// the keys typed, then Tab: the width takes effect as the field is left.
+void TypeWidth(CDialog* p, const char* pszWidth)
+{
+    ASSERT_TRUE(testsupport::ActivateDialog(p));
+    testsupport::ClickControl(p, CColumnSetupDlg::IDC_WIDTH);
+    QWidget* w = p->GetDlgItem(CColumnSetupDlg::IDC_WIDTH)->m_hWnd;
+    ASSERT_EQ(QApplication::focusWidget(), w);
+    testsupport::PressKey(p, Qt::Key_A, Qt::ControlModifier);
+    testsupport::TypeText(p, pszWidth);
+    testsupport::PressKey(p, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w);
+}
 
 class ColumnSetupDlgTest : public ::testing::Test
 {
@@ -146,8 +163,7 @@ TEST_F(ColumnSetupDlgTest, EditsReachTheCallerOnlyAfterOk)
         EXPECT_EQ(pShown->GetCurSel(), 2);
         pShown->SetCurSel(3);
         p->UpdateShownButtons();
-        p->GetDlgItem(CColumnSetupDlg::IDC_WIDTH)->SetWindowText("0");
-        p->OnWidthKillFocus();
+        TypeWidth(p, "0");
         // The last column cannot move down.
         pShown->SetCurSel(pShown->GetCount() - 1);
         p->UpdateShownButtons();

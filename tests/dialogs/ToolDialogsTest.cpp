@@ -9,12 +9,14 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
 #include <cstring>
 #include <functional>
 
+#include "DialogDriver.h"
 #include "GdiTestSupport.h"
 #include "AppFolderFixture.h"
 #include "GroupFixture.h"
@@ -831,6 +833,44 @@ TEST_F(ToolDialogsTest, ParameterValuesShowTheirDefaultWhenUnsetAndZeroStoresMin
     });
     EXPECT_EQ(dlg.m_pDef->m_params[1]->GetValue(1), -1);
     EXPECT_EQ(CParamSetDlg::StoredValue(5), 5);
+}
+
+// 修改 on a selected parameter, a value typed and Enter, all through the
+// window: the value dialog opens with the keyboard in 现值 (its text
+// selected), the name and the default disabled, and Enter takes the value.
+TEST_F(ToolDialogsTest, AParameterValueTypedAndEnterIsTaken)
+{
+    CParamSetDlg dlg;
+    dlg.m_pDef->m_nPeriod = 1;
+    dlg.m_pDef->AddParam("N", 10);
+    dlg.m_pDef->AddParam("M", 26);
+    bool bNameDisabled = false, bDefaultDisabled = false;
+    CString strValueSelected;
+    Run<CParamSetDlg>(
+        dlg,
+        [&](CParamSetDlg* p) {
+            ASSERT_TRUE(testsupport::ActivateDialog(p));
+            p->m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            testsupport::ClickControl(p, CParamSetDlg::IDC_EDIT);
+            EXPECT_EQ(p->m_list.GetItemText(0, 2), CString("12"));
+            p->EndDialog(IDOK);
+        },
+        [&](CDialog* pVar) {
+            ASSERT_TRUE(testsupport::ActivateDialog(pVar));
+            bNameDisabled = !pVar->GetDlgItem(CVariableDlg::IDC_NAME)->IsWindowEnabled();
+            bDefaultDisabled = !pVar->GetDlgItem(CVariableDlg::IDC_DEFAULT)->IsWindowEnabled();
+            QWidget* value = pVar->GetDlgItem(CVariableDlg::IDC_VALUE)->m_hWnd;
+            EXPECT_EQ(QApplication::focusWidget(), value);
+            if (auto* line = qobject_cast<QLineEdit*>(value)) strValueSelected = QStringToGbk(line->selectedText());
+            testsupport::TypeText(pVar, "12");
+            testsupport::PressKey(pVar, Qt::Key_Return);
+            if (pVar->GetResult() == 0) pVar->EndDialog(IDCANCEL);
+        });
+    EXPECT_TRUE(bNameDisabled);
+    EXPECT_TRUE(bDefaultDisabled);
+    EXPECT_EQ(strValueSelected, CString("10"));
+    EXPECT_EQ(dlg.m_pDef->m_params[0]->GetValue(1), 12);
+    EXPECT_EQ(dlg.m_pDef->m_params[1]->GetValue(1), 26);
 }
 
 TEST_F(ToolDialogsTest, SliderColourAndAboutTexts)

@@ -5,6 +5,9 @@
 #include <functional>
 #include <fstream>
 
+#include <QApplication>
+
+#include "DialogDriver.h"
 #include "L2PaneFixture.h"
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
@@ -46,6 +49,17 @@ protected:
     static CListBox* List(CDialog* p, int id) { return static_cast<CListBox*>(p->GetDlgItem(id)); }
     static void Press(CDialog* p, int id) { static_cast<CButton*>(p->GetDlgItem(id))->Click(); }
     static BOOL Enabled(CDialog* p, int id) { return p->GetDlgItem(id)->IsWindowEnabled(); }
+    // A click into the width field through the window, its text selected
+    // and replaced by the keys typed, then the key that ends the typing.
+    static void TypeWidth(CDialog* p, const char* pszWidth, Qt::Key end)
+    {
+        ASSERT_TRUE(testsupport::ActivateDialog(p));
+        testsupport::ClickControl(p, CColumnSetupDlg::IDC_WIDTH);
+        ASSERT_EQ(QApplication::focusWidget(), p->GetDlgItem(CColumnSetupDlg::IDC_WIDTH)->m_hWnd);
+        testsupport::PressKey(p, Qt::Key_A, Qt::ControlModifier);
+        testsupport::TypeText(p, pszWidth);
+        testsupport::PressKey(p, end);
+    }
     static std::vector<CString> Items(CDialog* p, int id)
     {
         std::vector<CString> items;
@@ -158,11 +172,14 @@ TEST_F(DDEListTest, DialogEditsColumnsAndWritesTheFileAfterOk)
         p->SendCommand(CColumnSetupDlg::IDC_SHOWN, LBN_SELCHANGE);
         EXPECT_FALSE(Enabled(p, CColumnSetupDlg::IDC_DOWN));
         EXPECT_TRUE(Enabled(p, CColumnSetupDlg::IDC_UP));
-        p->GetDlgItem(CColumnSetupDlg::IDC_WIDTH)->SetWindowText("14");
-        p->SendCommand(CColumnSetupDlg::IDC_WIDTH, EN_KILLFOCUS);
+        // The width typed takes effect as the field is left (Tab), and as
+        // Enter closes the dialog from the field.
+        TypeWidth(p, "14", Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), p->GetDlgItem(CColumnSetupDlg::IDC_WIDTH)->m_hWnd);
         pShown->SetCurSel(0);
-        p->GetDlgItem(CColumnSetupDlg::IDC_WIDTH)->SetWindowText("0");
-        p->SendCommand(CColumnSetupDlg::IDC_WIDTH, EN_KILLFOCUS);
+        p->SendCommand(CColumnSetupDlg::IDC_SHOWN, LBN_SELCHANGE);
+        TypeWidth(p, "0", Qt::Key_Return);
+        EXPECT_EQ(p->GetResult(), IDOK);
         return IDOK;
     });
     EXPECT_EQ(Ids(block), (std::vector<short>{-101, -102, -105, -103, -104, -106, -107, -108, -109, -110}));

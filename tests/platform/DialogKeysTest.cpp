@@ -2,7 +2,8 @@
 // into the focused control of a modal dialog, they reach that control and
 // the dialog's own pre-translation, and no owner of the dialog (a dialog
 // behind it, the frame window) sees them; Esc in a plain window of a dialog
-// cancels the dialog.
+// cancels the dialog. Enter presses the default button the dialog declares,
+// and an edit tells the dialog when it takes and loses the keyboard.
 #include <algorithm>
 
 #include <QApplication>
@@ -441,6 +442,140 @@ TEST_F(DialogKeysTest, AnAltChordIsACommandAndNeverText)
     EXPECT_NE(std::find(dlg.log.keys.begin(), dlg.log.keys.end(), UINT('B')), dlg.log.keys.end());
     EXPECT_EQ(std::count(dlg.log.chars.begin(), dlg.log.chars.end(), UINT('b')), 0);
     EXPECT_EQ(std::count(dlg.log.chars.begin(), dlg.log.chars.end(), UINT('x')), 0);
+}
+
+}  // namespace
+
+namespace {
+
+enum : UINT {
+    IDC_START = 1050,
+    IDC_SECOND = 1051,
+    IDC_NOTE = 1052,
+};
+
+// A dialog whose default button is the one its layout declares (or the one
+// SetDefID names as it opens): it notes every command and notification.
+class CDefaultDlg : public CDialog
+{
+public:
+    CDefaultDlg(UINT nDeclared, UINT nSetDefID) : CDialog(193, nullptr), m_nDeclared(nDeclared), m_nSetDefID(nSetDefID) {}
+
+    std::vector<std::pair<UINT, UINT>> commands;  // (id, code) but EN_CHANGE
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogSize(200, 90);
+        AddEdit(IDC_FIELD, 7, 7, 100, 12);
+        AddEdit(IDC_SECOND, 7, 22, 100, 12);
+        AddEdit(IDC_NOTE, 7, 37, 100, 24, ES_MULTILINE);
+        for (UINT id : {static_cast<UINT>(IDC_START), static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL)}) {
+            const int y = id == IDC_START ? 7 : id == IDOK ? 25 : 43;
+            AddButton(id, id == IDC_START ? "开始" : id == IDOK ? "确定" : "退出", 130, y, 50, 14,
+                      id == m_nDeclared ? BS_DEFPUSHBUTTON : 0);
+        }
+        return TRUE;
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (m_nSetDefID) SetDefID(m_nSetDefID);
+        return TRUE;
+    }
+    BOOL OnCommand(UINT nID, UINT nCode) override
+    {
+        if (nCode != EN_CHANGE) commands.emplace_back(nID, nCode);
+        // The dialog stays open, whatever is pressed, so the test sees it all.
+        return TRUE;
+    }
+
+private:
+    UINT m_nDeclared;
+    UINT m_nSetDefID;
+};
+
+// Enter typed in an edit presses the button the dialog declares its default
+// (a screening dialog's 开始选股), not IDOK; without one it is IDOK; SetDefID
+// moves it; Enter on a push button with the focus presses that button. The
+// text typed stays in the field.
+TEST_F(DialogKeysTest, EnterPressesTheDeclaredDefaultButton)
+{
+    struct Row
+    {
+        const char* pszWhat;
+        UINT nDeclared;
+        UINT nSetDefID;
+        UINT nFocus;
+        UINT nPressed;
+    };
+    const Row rows[] = {
+        {"declared 开始", IDC_START, 0, IDC_FIELD, IDC_START},
+        {"declared 确定", IDOK, 0, IDC_FIELD, IDOK},
+        {"none declared", 0, 0, IDC_FIELD, IDOK},
+        {"SetDefID over the declared one", IDC_START, IDC_SECOND + 100, IDC_FIELD, IDC_SECOND + 100},
+        {"SetDefID to 退出", IDC_START, IDCANCEL, IDC_FIELD, IDCANCEL},
+        {"a focused button", IDC_START, 0, IDOK, IDOK},
+    };
+    EnsureApp();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        CDefaultDlg dlg(row.nDeclared, row.nSetDefID);
+        CString strField;
+        UINT nDefID = 0;
+        SetDialogShownHook([&](CDialog* p) {
+            if (p != &dlg) return;
+            nDefID = dlg.GetDefID();
+            dlg.m_hWnd->activateWindow();
+            RunUntil([&] { return QApplication::activeWindow() == dlg.m_hWnd; });
+            dlg.GetDlgItem(static_cast<int>(row.nFocus))->SetFocus();
+            if (row.nFocus == IDC_FIELD) TypeInto(&dlg, {Qt::Key_1, Qt::Key_2});
+            dlg.commands.clear();
+            TypeInto(&dlg, {Qt::Key_Return});
+            strField = dlg.GetDlgItem(IDC_FIELD)->GetWindowText();
+            dlg.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+        // A focused push button takes Enter; the dialog's default stays the declared one.
+        EXPECT_EQ(nDefID, row.nFocus == IDC_FIELD ? row.nPressed : row.nDeclared);
+        std::vector<std::pair<UINT, UINT>> clicks;
+        for (const auto& c : dlg.commands)
+            if (c.second == BN_CLICKED) clicks.push_back(c);
+        EXPECT_EQ(clicks, (std::vector<std::pair<UINT, UINT>>{{row.nPressed, BN_CLICKED}}));
+        EXPECT_EQ(strField, CString(row.nFocus == IDC_FIELD ? "12" : ""));
+    }
+}
+
+// An edit tells its dialog when it takes and loses the keyboard, by Tab, by
+// a click and by the program, single-line and multi-line alike; a handler
+// that waits for the edit to be left (a width applied then) hears of it.
+TEST_F(DialogKeysTest, AnEditTellsWhenItTakesAndLosesTheKeyboard)
+{
+    EnsureApp();
+    CDefaultDlg dlg(IDOK, 0);
+    std::vector<std::pair<UINT, UINT>> notes;
+    SetDialogShownHook([&](CDialog* p) {
+        if (p != &dlg) return;
+        dlg.m_hWnd->activateWindow();
+        RunUntil([&] { return QApplication::activeWindow() == dlg.m_hWnd; });
+        dlg.GetDlgItem(IDC_FIELD)->SetFocus();
+        dlg.commands.clear();
+        TypeInto(&dlg, {Qt::Key_Tab, Qt::Key_Tab});  // to the second field, then to the note
+        QWidget* first = dlg.GetDlgItem(IDC_FIELD)->m_hWnd;
+        QTest::mouseClick(dlg.m_hWnd->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          first->mapTo(dlg.m_hWnd, QPoint(4, first->height() / 2)));
+        RunUntil([&] { return first->hasFocus(); });
+        dlg.GetDlgItem(IDOK)->SetFocus();
+        for (const auto& c : dlg.commands)
+            if (c.second == EN_SETFOCUS || c.second == EN_KILLFOCUS) notes.push_back(c);
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    const std::vector<std::pair<UINT, UINT>> expected = {
+        {IDC_FIELD, EN_KILLFOCUS}, {IDC_SECOND, EN_SETFOCUS}, {IDC_SECOND, EN_KILLFOCUS}, {IDC_NOTE, EN_SETFOCUS},
+        {IDC_NOTE, EN_KILLFOCUS},  {IDC_FIELD, EN_SETFOCUS},  {IDC_FIELD, EN_KILLFOCUS},
+    };
+    EXPECT_EQ(notes, expected);
 }
 
 }  // namespace

@@ -248,7 +248,9 @@ TEST_F(AccountDlgTest, DeleteModeKeepsTheOpenAccount)
         Click(p, CAccountDlg::IDC_DELETE);
         Fill(p, "other", "x", 0);
         Click(p, CAccountDlg::IDC_DELETE);
-        p->SendCommand(IDOK, BN_CLICKED);  // Enter on the hidden OK button does nothing
+        // Enter (the hidden OK button is the default) does nothing.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(p->m_hWnd->focusWidget(), &enter);
         EXPECT_TRUE(p->IsWindowVisible());
         m_boxes.QueueAnswer(IDNO);
         Fill(p, "other", "b", 0);
@@ -335,6 +337,76 @@ TEST_F(AccountDlgTest, TypingStartsInTheFieldToFill)
     EXPECT_EQ(CString(confirm.m_strPassword), "abc");
     EXPECT_EQ(CString(confirm.m_strConfirm), "abc");
     EXPECT_TRUE(Texts().empty());
+}
+
+
+void PressEnter(CDialog* p)
+{
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(p->m_hWnd->focusWidget(), &enter);
+}
+
+// Enter after the old password (修改密码), after a new account's name
+// (新增帐号) or in an empty confirmation: the account is left without a
+// password only when the user answers the question with Yes; No (the
+// default) keeps the dialog open with the focus on the password to type.
+TEST_F(AccountDlgTest, AnAccountIsLeftWithoutAPasswordOnlyWhenTheUserSaysSo)
+{
+    WriteAccount("alpha", {}, "pw1", 0);
+    const std::string before = ReadFileBytes(AccountReal("alpha"));
+    for (const int nAnswer : {IDNO, IDYES}) {
+        SCOPED_TRACE(nAnswer == IDYES ? "Yes" : "No");
+        struct Outcome
+        {
+            int nResult = 0;
+            bool bAsked = false;
+            QWidget* pFocusAfterNo = nullptr;
+            QWidget* pPassword = nullptr;
+        };
+        auto run = [&](CDialog& dlg, int nPasswordID, const std::function<void(CDialog*)>& fill) {
+            Outcome out;
+            m_boxes.Clear();
+            m_boxes.QueueAnswer(nAnswer);
+            DialogScript script;
+            script.Then<CDialog>([&](CDialog* p) {
+                fill(p);
+                PressEnter(p);
+                out.bAsked = m_boxes.Shown("没有输入密码,帐户将不设密码,任何人都能打开它。确认不设密码吗?");
+                out.pPassword = Control(p, nPasswordID);
+                if (p->IsWindowVisible()) {
+                    out.pFocusAfterNo = p->m_hWnd->focusWidget();
+                    p->EndDialog(IDCANCEL);
+                }
+            });
+            out.nResult = dlg.DoModal();
+            EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+            if (!m_boxes.Boxes().empty()) {
+                EXPECT_EQ(m_boxes.Boxes()[0].type & MB_DEFMASK, MB_DEFBUTTON2);
+            }
+            return out;
+        };
+        auto check = [&](const Outcome& out, const char* pszWhat) {
+            EXPECT_TRUE(out.bAsked) << pszWhat;
+            EXPECT_EQ(out.nResult, nAnswer == IDYES ? IDOK : IDCANCEL) << pszWhat;
+            if (nAnswer == IDNO) {
+                EXPECT_EQ(out.pFocusAfterNo, out.pPassword) << pszWhat;
+            }
+        };
+
+        CChangePasswordDlg change;
+        check(run(change, CChangePasswordDlg::IDC_NEW,
+                  [](CDialog* p) {
+                      static_cast<CComboBox*>(p->GetDlgItem(CChangePasswordDlg::IDC_NAME))->SelectString(-1, "alpha");
+                      TypeKeys(p, "pw1");
+                  }),
+              "修改密码");
+        CAccountEditDlg edit;
+        check(run(edit, CAccountEditDlg::IDC_PASSWORD, [](CDialog* p) { TypeKeys(p, "beta"); }), "新增帐号");
+        CPasswordConfirmDlg confirm;
+        check(run(confirm, CPasswordConfirmDlg::IDC_PASSWORD, [](CDialog*) {}), "密码确认");
+    }
+    // The dialogs wrote nothing themselves.
+    EXPECT_EQ(ReadFileBytes(AccountReal("alpha")), before);
 }
 
 }  // namespace

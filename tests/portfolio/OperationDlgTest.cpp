@@ -11,10 +11,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
+#include "DialogDriver.h"
 #include "PortfolioTestSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
@@ -225,8 +227,11 @@ TEST_F(OperationDlgTest, FiguresTheUserTypedAreNeverFilledOver)
             Type(p, COperationDlg::IDC_TAX, "0.5");
             Type(p, COperationDlg::IDC_FEE, "3");
             Type(p, CBuyDlg::IDC_QUANTITY, "100");
-            // Leaving the box sets the stock's defaults again: not over these.
-            p->GetDlgItem(COperationDlg::IDC_STOCK)->NotifyParent(CBN_KILLFOCUS);
+            // Leaving the box (Tab) sets the stock's defaults again: not over these.
+            ASSERT_TRUE(testsupport::ActivateDialog(p));
+            p->GetDlgItem(COperationDlg::IDC_STOCK)->SetFocus();
+            testsupport::PressKey(p, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), p->GetDlgItem(COperationDlg::IDC_STOCK)->m_hWnd);
             EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "17.50");
             EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), "0.5");
             EXPECT_EQ(CString(Text(p, COperationDlg::IDC_FEE)), "3");
@@ -288,7 +293,11 @@ TEST_F(OperationDlgTest, AClickOutOfTheBuyBoxPutsTheFocusWhereClicked)
                 ASSERT_EQ(QApplication::focusWidget(), price);
                 EXPECT_EQ(CString(p->GetSelectedCode()), "0600000");
                 EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "10.00");
-                QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+                // The figure the box's leaving filled in stands selected
+                // whole, also once the click has placed its caret: the price
+                // typed replaces it.
+                auto* line = static_cast<QLineEdit*>(price);
+                ASSERT_TRUE(testsupport::PumpUntil([&] { return line->selectedText() == u"10.00"; }, 3000));
                 QTest::keyClicks(price, QStringLiteral("0.456"));
                 EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "0.456");
                 EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_QUANTITY)), "0");

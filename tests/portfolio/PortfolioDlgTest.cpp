@@ -1245,10 +1245,7 @@ TEST_F(PortfolioDlgTest, ExportAndImport)
         // Import under a new name: refused when it fails, whole when it works.
         target = ToAbsoluteSystemPath("out.txt");
         auto name = [](const char* pszName) {
-            return [pszName](CAccountEditDlg* d) {
-                Type(d, CAccountEditDlg::IDC_NAME, pszName);
-                Click(d, IDOK);
-            };
+            return [pszName](CAccountEditDlg* d) { FillNewAccount(d, pszName); };
         };
         script.Then<CAccountEditDlg>(name("copy"));
         m_boxes.Clear();
@@ -1366,10 +1363,7 @@ TEST_F(PortfolioDlgTest, ExportThenImportGivesBackTheAccount)
             before = ViewsOf(p, script);
             m_boxes.Clear();
             Click(p, CPortfolioDlg::IDC_EXPORT);
-            script.Then<CAccountEditDlg>([&](CAccountEditDlg* d) {
-                Type(d, CAccountEditDlg::IDC_NAME, to);
-                Click(d, IDOK);
-            });
+            script.Then<CAccountEditDlg>([&](CAccountEditDlg* d) { FillNewAccount(d, to); });
             Click(p, CPortfolioDlg::IDC_IMPORT);
             EXPECT_EQ(Texts(), (std::vector<CString>{"帐号输出完成！", "帐号导入完成！"}));
         });
@@ -1413,10 +1407,7 @@ TEST_F(PortfolioDlgTest, ImportTellsOfLinesItCouldNotRead)
     });
     DialogScript script;
     RunBook("a", script, [&](CPortfolioDlg* p) {
-        script.Then<CAccountEditDlg>([](CAccountEditDlg* d) {
-            Type(d, CAccountEditDlg::IDC_NAME, "cut");
-            Click(d, IDOK);
-        });
+        script.Then<CAccountEditDlg>([](CAccountEditDlg* d) { FillNewAccount(d, "cut"); });
         m_boxes.Clear();
         Click(p, CPortfolioDlg::IDC_IMPORT);
         EXPECT_EQ(Texts(), (std::vector<CString>{"导入文件有2行无法识别(第一处在第2行),这些行没有导入。", "帐号导入完成！"}));
@@ -1448,10 +1439,7 @@ TEST_F(PortfolioDlgTest, AnExportCutInsideItsRemarkIsTold)
     });
     DialogScript script;
     auto importAs = [&](CPortfolioDlg* p, const char* pszName) {
-        script.Then<CAccountEditDlg>([pszName](CAccountEditDlg* d) {
-            Type(d, CAccountEditDlg::IDC_NAME, pszName);
-            Click(d, IDOK);
-        });
+        script.Then<CAccountEditDlg>([pszName](CAccountEditDlg* d) { FillNewAccount(d, pszName); });
         m_boxes.Clear();
         Click(p, CPortfolioDlg::IDC_IMPORT);
     };

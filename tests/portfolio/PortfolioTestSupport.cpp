@@ -1,5 +1,7 @@
 #include "PortfolioTestSupport.h"
 
+#include "portfolio/AccountDlg.h"
+
 #include <cstring>
 #include <memory>
 
@@ -151,6 +153,14 @@ void ChooseStock(CDialog* p, int nID, const char* pszPrefix)
     ASSERT_GE(i, 0) << pszPrefix;
     pBox->SetCurSel(i);
     pBox->NotifyParent(CBN_SELCHANGE);
+}
+
+void FillNewAccount(CDialog* p, const char* pszName)
+{
+    Type(p, CAccountEditDlg::IDC_NAME, pszName);
+    Type(p, CAccountEditDlg::IDC_PASSWORD, "pw");
+    Type(p, CAccountEditDlg::IDC_CONFIRM, "pw");
+    Click(p, IDOK);
 }
 
 CString Text(const CDialog* p, int nID)

@@ -94,6 +94,8 @@ void Click(CDialog* p, int nID);
 // Selects the box entry that begins with the text and tells the dialog.
 void ChooseStock(CDialog* p, int nID, const char* pszPrefix);
 CString Text(const CDialog* p, int nID);
+// 新增帐号's dialog (导入's too) given the name and a password, then 确定.
+void FillNewAccount(CDialog* p, const char* pszName);
 // Keys typed into a date field as a user types them: digits and separators
 // as characters, R the right arrow, H Home, E Enter.
 void TypeIntoDate(CDialog* p, int nDateID, const char* pszKeys);

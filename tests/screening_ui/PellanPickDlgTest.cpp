@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppFolderFixture.h"
+#include "DialogDriver.h"
 #include "MessageBoxRecorder.h"
 #include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
@@ -76,4 +77,23 @@ TEST_F(PellanPickDlgTest, LevelsAndARunWithoutHits)
         EXPECT_EQ(U8(text), U8("Pellan能量"));
         EXPECT_EQ(p->MakeCondition(1)->m_nType, XG_PELLAN_SET);
     });
+}
+
+// Enter in the condition list runs the screen at the level chosen there:
+// 开始选股 is the dialog's default button; the dialog stays.
+TEST_F(PellanPickDlgTest, EnterRunsTheScreen)
+{
+    testsupport::MessageBoxRecorder boxes;
+    CPellanSoarPickDlg soar;
+    int nResult = -1;
+    Run(soar, [&](CPellanPickDlg* p) {
+        ASSERT_TRUE(testsupport::ActivateDialog(p));
+        p->m_lbConditions.SetCurSel(0);
+        p->m_lbConditions.SetFocus();
+        testsupport::PressKey(p, Qt::Key_Return);
+        nResult = p->GetResult();
+        EXPECT_EQ(p->m_nRunLevel, 1);
+        EXPECT_EQ(U8(p->m_stCount.GetWindowText()), U8("股票数: 0"));
+    });
+    EXPECT_EQ(nResult, 0);
 }

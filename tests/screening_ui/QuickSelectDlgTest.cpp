@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppFolderFixture.h"
+#include "DialogDriver.h"
 #include "MessageBoxRecorder.h"
 #include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
@@ -361,4 +362,22 @@ TEST_F(QuickSelectDlgTest, TheNameDialogInsistsOnAName)
         p->EndDialog(IDCANCEL);
     });
     EXPECT_EQ(load.DoModal(), IDCANCEL);
+}
+
+// A condition ticked with a click, then Enter: the screen runs (开始选股 is
+// the dialog's default button) and the dialog stays with its conditions.
+TEST_F(QuickSelectDlgTest, EnterRunsTheScreen)
+{
+    CQuickSelectDlg dlg;
+    int nResult = -1;
+    Run(dlg, [&](CQuickSelectDlg* p) {
+        ASSERT_TRUE(testsupport::ActivateDialog(p));
+        testsupport::ClickControl(p, static_cast<int>(CQuickSelectDlg::CheckId(kMa1, 0)), testsupport::ClickAt::Left);
+        ASSERT_TRUE(Checked(p, CQuickSelectDlg::CheckId(kMa1, 0)));
+        testsupport::PressKey(p, Qt::Key_Return);
+        nResult = p->GetResult();
+        EXPECT_EQ(Lines(p), (std::vector<std::string>{"SH600002 " + U8("股票"), "SZ000004 " + U8("股票")}));
+        EXPECT_TRUE(Checked(p, CQuickSelectDlg::CheckId(kMa1, 0)));
+    });
+    EXPECT_EQ(nResult, 0);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppFolderFixture.h"
+#include "DialogDriver.h"
 #include "MessageBoxRecorder.h"
 #include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
@@ -93,4 +94,30 @@ TEST_F(XGSuperDlgTest, ConditionsScreenAndFiles)
     });
     dlg.DoModal();
     SetDialogShownHook(nullptr);
+}
+
+// Enter typed in a bound field presses 选股 (the dialog's default button):
+// with no condition yet it says so, and the dialog stays with the bound.
+TEST_F(XGSuperDlgTest, EnterPressesTheScreenButton)
+{
+    testsupport::MessageBoxRecorder boxes;
+    CXGSuperDlg dlg;
+    int nResult = -1;
+    CString strLow;
+    SetDialogShownHook([&](CDialog* p) {
+        if (p != &dlg) return;
+        ASSERT_TRUE(testsupport::ActivateDialog(p));
+        testsupport::ClickControl(p, CXGSuperDlg::IDC_LOW);
+        testsupport::PressKey(p, Qt::Key_A, Qt::ControlModifier);
+        testsupport::TypeText(p, "1");
+        testsupport::PressKey(p, Qt::Key_Return);
+        nResult = dlg.GetResult();
+        strLow = p->GetDlgItem(CXGSuperDlg::IDC_LOW)->GetWindowText();
+        p->EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    SetDialogShownHook(nullptr);
+    EXPECT_TRUE(boxes.Shown("当前没有任何选股条件!"));
+    EXPECT_EQ(nResult, 0);
+    EXPECT_EQ(strLow, CString("1"));
 }

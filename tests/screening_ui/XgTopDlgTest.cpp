@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppFolderFixture.h"
+#include "DialogDriver.h"
 #include "MessageBoxRecorder.h"
 #include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
@@ -83,4 +84,30 @@ TEST_F(XgTopDlgTest, ARunKeepsTheHits)
     });
     dlg.DoModal();
     SetDialogShownHook(nullptr);
+}
+
+// Enter typed in the day field runs the screen: 开始选股 is the dialog's
+// default button. The dialog stays, the day typed in its field.
+TEST_F(XgTopDlgTest, EnterRunsTheScreen)
+{
+    testsupport::MessageBoxRecorder boxes;
+    CXgTopDlg dlg;
+    int nHits = -1, nResult = -1;
+    CString strDay;
+    SetDialogShownHook([&](CDialog* p) {
+        ASSERT_TRUE(testsupport::ActivateDialog(p));
+        testsupport::ClickControl(p, CXgTopDlg::IDC_DAY);
+        testsupport::PressKey(p, Qt::Key_A, Qt::ControlModifier);
+        testsupport::TypeText(p, "2");
+        testsupport::PressKey(p, Qt::Key_Return);
+        nHits = dlg.m_lbStocks.GetCount();
+        nResult = dlg.GetResult();
+        strDay = p->GetDlgItem(CXgTopDlg::IDC_DAY)->GetWindowText();
+        p->EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    SetDialogShownHook(nullptr);
+    EXPECT_EQ(nResult, 0);
+    EXPECT_EQ(nHits, 1);
+    EXPECT_EQ(strDay, CString("2"));
 }

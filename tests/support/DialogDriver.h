@@ -1,0 +1,26 @@
+// Works a dialog as a user does, through its window: it takes the keyboard,
+// a click lands on a control where the pointer is, and keys go wherever the
+// focus is. Nothing of the dialog's own handling is called directly.
+#pragma once
+
+#include <Qt>
+
+class CWnd;
+
+namespace testsupport {
+
+// Where in the control a click lands.
+enum class ClickAt { Left, Middle, Right };
+
+// The dialog is the active window (a dialog the user opened is); FALSE when
+// it did not become one in time.
+bool ActivateDialog(CWnd* pDlg);
+// A left click on the control through the dialog's window; the calls the
+// click left queued (a selection the dialog makes again) have run after it.
+void ClickControl(CWnd* pDlg, int nID, ClickAt at = ClickAt::Middle);
+// Each character typed through the dialog's window.
+void TypeText(CWnd* pDlg, const char* pszText);
+// One key, with modifiers, through the dialog's window.
+void PressKey(CWnd* pDlg, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+}  // namespace testsupport
