@@ -247,9 +247,10 @@ TEST(NewsServiceSim, EveryAnnouncedItemHasItsText)
             EXPECT_EQ(item.strText, pszResult) << item.strId;
         }
     }
-    // An id of another kind, or one the service does not know, answers
-    // without a result.
+    // An id the service does not know answers without a result (an id its
+    // lists hand out is served whichever of the article calls asks it).
     NewsItem unknown = sim.First(2);
+    unknown.strId = "999999999";
     CFetch fetch;
     const char* pszResult = "untouched";
     EXPECT_EQ(SOAP_OK, CalledOperations()[0].call(fetch.get(), sim.Endpoint().c_str(), nullptr, unknown, &pszResult, false));

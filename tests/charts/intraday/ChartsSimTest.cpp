@@ -422,7 +422,9 @@ TEST(HistoryNewsSim, TheListIsTheLastStocksAndOvertakenFetchesAreDropped)
     for (const HistoryNewsItem& item : news.Items()) {
         EXPECT_EQ(item.strTitle.Left(pLast->GetName().GetLength()), pLast->GetName());
         EXPECT_FALSE(item.strDate.IsEmpty());
-        EXPECT_EQ(item.strNewsId.GetLength(), 10);
+        // The id names the stock, the day and the story.
+        EXPECT_EQ(item.strNewsId.GetLength(), 16);
+        EXPECT_EQ(item.strNewsId.Left(6), CString("600004"));
     }
     // The cache file of the last stock was written whole.
     EXPECT_TRUE(FileExists(".\\Group\\History\\600004.xml"));

@@ -122,6 +122,7 @@ protected:
     // The clock stands (almost) still at the time, inside its minute.
     bool StartAndLogIn(const char* pszTime)
     {
+        m_nStartTime = std::atoi(pszTime);
         const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
                                             "--date", std::to_string(kDate), "--time", pszTime, "--push-ms", "50",
                                             "--speed", "0.001"};
@@ -237,7 +238,15 @@ protected:
         CGoods* pGoods = GetDataTables().FindStock(nFullCode);
         CHisDataSet* pSet = pGoods ? pGoods->GetDataSet(DATASET_INTRADAY, 0) : nullptr;
         if (!pSet) return false;
-        const bool bArrived = PumpUntil([&] { return pSet->m_nCount > 0; }, 20000);
+        // The subscription brings the day so far first, each minute's record
+        // in turn: the running minute's, taken at the clock's time (which all
+        // but stands), comes last.
+        const bool bArrived = PumpUntil(
+            [&] {
+                return pSet->m_nCount > 0 &&
+                       static_cast<CMinuteDataSet*>(pSet)->GetRecords()[pSet->m_nCount - 1].m_nTime >= m_nStartTime;
+            },
+            20000);
         // A few more pushes of the same minute.
         PumpFor(300);
         if (bArrived) out = static_cast<CMinuteDataSet*>(pSet)->GetRecords()[pSet->m_nCount - 1];
@@ -245,6 +254,7 @@ protected:
         return bArrived;
     }
 
+    int m_nStartTime = 0;
     testsupport::TempDir dir;
     testsupport::MessageBoxRecorder boxes;
     ChildProcess sim;

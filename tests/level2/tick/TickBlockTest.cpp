@@ -395,11 +395,12 @@ TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
         list.ReplayTo(105020);
         tab.Draw(host.GetDC(), TRUE);
         list.Draw(host.GetDC(), TRUE);
-        // The tab: the 10:49 record is where the replay joined (no row of
-        // 334681); the 10:50 record was taken after the moment.
-        EXPECT_EQ(tab.m_trades.Count(), 0);
+        // The tab: the recorded trades by then, a row a trade (no row of the
+        // day's 334681); the heading is the 10:49 record's, with the 10:50
+        // trade done by the moment, though its record was taken later.
+        EXPECT_EQ(tab.m_trades.Count(), 2);
         EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 150000);
-        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 334681 - 150000);
+        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 334681 - 150000 + 600);
         EXPECT_FALSE(drawn.Has(" 10:49:55")) << "the day's volume is not shown as a trade";
         EXPECT_FALSE(drawn.Has(" 10:50:45"));
         // The list: the trades of 10:49 and 10:50 up to 10:50:20, though the
@@ -414,30 +415,30 @@ TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
     {
         blocktest::DrawnTexts drawn;
         tab.ReplayTo(105050);
-        // 10:50 brought 1044 more, bought; the heading moves with the record.
-        ASSERT_EQ(tab.m_trades.Count(), 1);
-        EXPECT_EQ(tab.m_trades.m_rows[0].m_nTime, 105045);
-        EXPECT_FLOAT_EQ(tab.m_trades.m_rows[0].m_fVolume, 1044);
+        // 10:50 brought its two trades; the heading moves with the record.
+        ASSERT_EQ(tab.m_trades.Count(), 3);
+        EXPECT_EQ(tab.m_trades.m_rows[2].m_nTime, 105040);
+        EXPECT_FLOAT_EQ(tab.m_trades.m_rows[2].m_fVolume, 444);
         EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 150700);
         EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 335725 - 150700);
-        EXPECT_TRUE(drawn.Has(" 10:50:45"));
+        EXPECT_TRUE(drawn.Has("10:50:40"));
     }
     // At the end of the day every recorded trade is shown; a step back takes
     // the rows of the earlier moment again.
     tab.ReplayTo(150000);
     list.ReplayTo(150000);
-    EXPECT_EQ(tab.m_trades.Count(), 2);
+    EXPECT_EQ(tab.m_trades.Count(), 4);
     EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 151200);
     EXPECT_EQ(list.m_tickList.m_ticks.size(), 4u);
     {
-        // Back before the first record: the rows and the volumes go, on
-        // screen too.
+        // Back before the first record: only the trade done by then stays,
+        // as in the tick list; the later rows and volumes go, on screen too.
         blocktest::DrawnTexts drawn;
         tab.ReplayTo(104930);
         list.ReplayTo(104930);
-        EXPECT_EQ(tab.m_trades.Count(), 0);
-        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 0);
-        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 0);
+        ASSERT_EQ(tab.m_trades.Count(), 1);
+        EXPECT_EQ(tab.m_trades.m_rows[0].m_nTime, 104910);
+        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue + tab.m_outerCell.m_fValue, 500);
         EXPECT_TRUE(drawn.Has("外盘")) << "the tab is drawn again";
         EXPECT_FALSE(drawn.Has(" 10:51:10"));
         ASSERT_EQ(list.m_tickList.m_ticks.size(), 1u);
@@ -477,17 +478,17 @@ TEST_F(TickBlockTest, TheTradeTabThatFollowedTheReplayShowsWhatOneBuiltAnewShows
         std::vector<std::pair<int, float>> rows;
         float fInner;
     } steps[] = {
-        {105030, {}, {{105020, 600}}, 150000},
+        {105030, {}, {{104910, 500}, {105010, 600}}, 150000},
         // 10:50's record taken again at 10:50:45, in place of 10:50:20; a
         // record of 10:51.
         {105130,
          {MinuteRecord(105045, 53.80f, 335725, 150700, {{105010, 53.81f, 600}, {105040, 53.80f, 444}}),
           MinuteRecord(105110, 53.75f, 336714, 151200, {{105105, 53.75f, 989}})},
-         {{105045, 1044}, {105110, 989}},
+         {{104910, 500}, {105010, 600}, {105040, 444}, {105105, 989}},
          151200},
         // 10:51's taken again, the day goes on.
         {105230, {MinuteRecord(105150, 53.70f, 337000, 151300, {{105105, 53.75f, 989}, {105140, 53.70f, 297}})},
-         {{105045, 1044}, {105150, 1275}}, 151300},
+         {{104910, 500}, {105010, 600}, {105040, 444}, {105105, 989}, {105140, 297}}, 151300},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.nTime);
