@@ -380,7 +380,8 @@ TEST_F(TextCheckWalk, QuoteLists)
         Check(std::string("ranking tables ") + pszCode);
     }
     if (m_strSize == "768x597")
-        GTEST_SKIP() << "大盘综合分析's 自选股 list shows no figures at 768x597 (2 rows, 6 figures): not yet mended";
+        GTEST_SKIP() << GbkToUtf8(CString("大盘综合分析's 自选股 list shows no figures at 768x597 (2 rows, 6 figures): "
+                                            "not yet mended"));
     m_pFrame->SendCommand(32963);
     Settle();
     Check("大盘综合分析");
@@ -655,7 +656,8 @@ TEST_F(TextCheckWalk, MarketPages)
         Check("大盘 page " + std::to_string(nCommand));
     }
     if (m_strSize == "768x597")
-        GTEST_SKIP() << "综合看盘's 自选股 list shows no figures at 768x597 (2 rows, 6 figures): not yet mended";
+        GTEST_SKIP() << GbkToUtf8(CString("综合看盘's 自选股 list shows no figures at 768x597 (2 rows, 6 figures): "
+                                            "not yet mended"));
     m_pFrame->SendCommand(32922);
     Settle();
     Check("综合看盘");
@@ -730,7 +732,8 @@ TEST_F(TextCheckWalk, RadarAndArticle)
     problems.clear();
     // Seen at 1280x1024, 1356x713, 1910x1025, 768x597 and 1430x811r, in
     // some runs and not others: the chart stays without its bars.
-    GTEST_SKIP() << "金股扫描's chart at times shows no bars within 20 s (" << m_strSize << "): not yet mended";
+    GTEST_SKIP() << GbkToUtf8(CString("金股扫描's chart at times shows no bars within 20 s (")) << m_strSize
+                   << "): not yet mended";
     // 金股扫描 from a stock page.
     View()->RunKeyCommand("0600000");
     m_pFrame->SendCommand(32935);
