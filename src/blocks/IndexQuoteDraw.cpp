@@ -186,22 +186,23 @@ void CIndexQuoteBlock::LayoutTextHeaderCells(CDC* pDC)
         nGap = pDC->GetTextExtent("0", 1).cx;
     }
     m_bPriceLabel = TRUE;
+    // The percentage ends where the date line's time does, clear of the
+    // band's frame line on the strip's right edge.
+    const int nRight = R - 5;
     // The price ends a third of the way along and the percentage at the
-    // strip's right edge, in cells that do not overlap (an index's cell
+    // strip's right end, in cells that do not overlap (an index's cell
     // fills its rectangle, which took the price's last digit), when the
     // price's figure fits its third.
     const int w3 = (R - 48) / 3;
     const int nThird = L + 68 + w3;
-    if (w3 >= nChange && nThird - (L + 48) >= nPrice && R - nThird >= nPercent) {
+    if (w3 >= nChange && nThird - (L + 48) >= nPrice && nRight - nThird >= nPercent) {
         place(0, L + 48, nThird);
-        place(1, nThird, R);
+        place(1, nThird, nRight);
         return;
     }
-    // Otherwise (1024 wide, not maximised) the two side by side, the
-    // percentage ending where the date line's time does, after the "最新："
-    // label or, failing room, in its place; a strip too narrow for both
-    // figures leaves the percentage out.
-    const int nRight = R - 5;
+    // Otherwise (1024 wide, not maximised) the two side by side, after the
+    // "最新：" label or, failing room, in its place; a strip too narrow for
+    // both figures leaves the percentage out.
     const int nAfterLabel = std::max(L + 48, L + 5 + nLabel + nGap);
     const int nBoth = nPrice + nGap + nPercent;
     if (L + 5 + nBoth <= nRight) {

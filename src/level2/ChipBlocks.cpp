@@ -166,7 +166,9 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
     // A label and its figure on one row when both fit with a gap between
     // them, else the figure on a row of its own under its label.
     auto row = [&](const CString& label, const CString& value) {
-        const CRect rc(left + 1, y, right - 2, y + dh);
+        // Inside the frame by the profit bar's margins: a label starting
+        // with a figure ("90%成本区间：") stood against the frame's line.
+        const CRect rc(left + 3, y, right - 4, y + dh);
         const int nNeed = pDC->GetTextExtent(label).cx + (value.IsEmpty() ? 0 : nGap + pDC->GetTextExtent(value).cx);
         const BOOL bTwoRows = nNeed > rc.Width();
         if (rc.bottom > nBottom || (bTwoRows && rc.bottom + dh > nBottom)) {

@@ -16,6 +16,9 @@ namespace {
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
+// Clear pixels between a figure and the line beside it (an axis, a column's
+// separator, the next chart's divider).
+constexpr int kLineGap = 3;
 const char* const kTitles[CPKTJChartBlock::CHARTS] = {"逐笔统计", "买盘成交", "卖盘成交",
                                                       "逐单统计", "委托买入", "委托卖出"};
 
@@ -49,7 +52,9 @@ void Text(CDC* pDC, const CString& str, CRect rc, UINT nFormat)
 CPKTJDistChart::CPKTJDistChart()
 {
     MakePaneFont(m_font);
+    // The counts' column: the widest count and a gap to the axis.
     m_sizeLabel = MeasureInView("100000", &m_font);
+    m_sizeLabel.cx += kLineGap;
 }
 
 CPKTJDistChart::~CPKTJDistChart() = default;
@@ -116,11 +121,13 @@ void CPKTJDistChart::Draw(CDC* pDC, BOOL bErase)
         const int rk = k == 0 ? strip.left + 10 : strip.left + k * quarter;
         if (k >= 1) pDC->SetPixel(rk, strip.top, kYellow);
         const int w = pDC->GetTextExtent(kSizes[k]).cx;
-        if (k != 4 && rk + nGap > nNextLeft) continue;
-        Text(pDC, kSizes[k], CRect(strip.left, strip.top, rk, strip.bottom), DT_RIGHT | DT_VCENTER);
-        nNextLeft = rk - w;
+        // The last mark lies on the chart's right edge, where the divider runs.
+        const int nEnd = std::min(rk, right - kLineGap);
+        if (k != 4 && nEnd + nGap > nNextLeft) continue;
+        Text(pDC, kSizes[k], CRect(strip.left, strip.top, nEnd, strip.bottom), DT_RIGHT | DT_VCENTER);
+        nNextLeft = nEnd - w;
     }
-    CRect counts(left, top, left + LW, bottom);
+    CRect counts(left, top, left + LW - kLineGap, bottom);
     const int half = (counts.Height() - LH) / 2;
     CString str;
     str.Format("%ld", static_cast<long>(m_nMax));
@@ -330,10 +337,12 @@ void CPKTJTableBlock::DrawClassRow(CDC* pDC, int nSlot, const SizeClassRow& row)
     pDC->SetTextColor(g_colorTable[COLORIDX_DATE_TIME]);
     const int c1 = left + 1 + w / 3 + 10;
     const int c2 = c1 + w / 3 - 10;
-    Text(pDC, PKTJClassLabel(row.classLow), CRect(left + 1, rcRow.top, c1, rcRow.bottom), DT_RIGHT | DT_VCENTER);
+    // Each figure ends clear of its column's separator.
+    Text(pDC, PKTJClassLabel(row.classLow), CRect(left + 1, rcRow.top, c1 - kLineGap, rcRow.bottom),
+         DT_RIGHT | DT_VCENTER);
     CString str;
     str.Format("%ld", static_cast<long>(row.volume));
-    Text(pDC, str, CRect(c1 + 1, rcRow.top, c2, rcRow.bottom), DT_RIGHT | DT_VCENTER);
+    Text(pDC, str, CRect(c1 + 1, rcRow.top, c2 - kLineGap, rcRow.bottom), DT_RIGHT | DT_VCENTER);
     str.Format("%0.02f", static_cast<float>(row.shareX10000) / 1000.0f * 10.0f);
     // The share ends clear of the scroll bar, which is drawn over the rows.
     Text(pDC, str + "%", CRect(c2 + 1, rcRow.top, m_rcScroll.left - 3, rcRow.bottom), DT_RIGHT | DT_VCENTER);
@@ -387,7 +396,8 @@ void CPKTJTableBlock::DrawHeader(CDC* pDC, BOOL bPaint)
     for (int r = 0; r < 4; ++r) {
         const int ry = nSummaryTop + r * (dh + 1);
         Text(pDC, labels[r], CRect(left, ry, right - w / 3, ry + dh + 1), DT_LEFT | DT_VCENTER);
-        Text(pDC, values[r], CRect(right - w / 3, ry, right, ry + dh + 1), DT_RIGHT | DT_VCENTER);
+        // The figure ends clear of the line on the block's right edge.
+        Text(pDC, values[r], CRect(right - w / 3, ry, right - kLineGap, ry + dh + 1), DT_RIGHT | DT_VCENTER);
         if (r == 1) {
             const int lw = L2ListCellWidth();
             Text(pDC, PKTJSummaryClassLabel(m_nMaxClassLow),

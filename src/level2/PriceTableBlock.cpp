@@ -507,11 +507,12 @@ void CPriceBarBlock::DrawDetails(CDC* pDC)
         pDC->SetTextColor(kGrey);
         DrawBlockText(pDC, lines[i].pszLabel, rcLine, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         if (*lines[i].pszUnit) DrawBlockText(pDC, lines[i].pszUnit, rcLine, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        // The figure ends clear of its unit, whose face may be wider than
-        // the 15 pixels kept for it (a large screen's).
+        // The figure ends clear of its unit (a few pixels between their inks),
+        // whose face may be wider than the 15 pixels kept for it (a large
+        // screen's).
         CRect rcValue = rcLine;
         if (*lines[i].pszUnit)
-            rcValue.right -= std::max(15, static_cast<int>(pDC->GetTextExtent(lines[i].pszUnit).cx) + 2);
+            rcValue.right -= std::max(15, static_cast<int>(pDC->GetTextExtent(lines[i].pszUnit).cx) + 5);
         pDC->SetTextColor(kCyan);
         DrawBlockText(pDC, lines[i].strValue, rcValue, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

@@ -23,6 +23,9 @@ public:
     CTitleRow(CDC* pDC, const CRect& rc, BOOL bErase) : m_pDC(pDC), m_rc(rc)
     {
         if (bErase) pDC->FillSolidRect(&m_rc, ChartColor(0));
+        // The first text starts clear of the pane's frame line (a bare
+        // figure's minus sign ran against it).
+        m_rc.left += 2;
         CFont* pFont = ChartValueFont();
         m_pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
     }
