@@ -144,7 +144,9 @@ void CRankTable::MakeCells(short nRow, CQuoteCell cells[3]) const
 BOOL CRankTable::LayoutColumns()
 {
     const int cw = CharCell().cx;
-    const int gap = std::max(2, cw / 2);
+    // Columns a clear 3 px apart at least; the figures' 3 px from the edge
+    // come out of these gaps, so a narrow table keeps its price.
+    const int gap = std::max(3, (cw - 1) / 2);
     int nName = 0, nPrice = 0, nValue = 0;
     MeasureOnScratchDC([&](CDC* pDC) {
         for (short i = 0; i < m_nRowCount && i < m_nVisibleRows; ++i) {

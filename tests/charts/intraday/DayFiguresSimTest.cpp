@@ -238,18 +238,25 @@ protected:
         CGoods* pGoods = GetDataTables().FindStock(nFullCode);
         CHisDataSet* pSet = pGoods ? pGoods->GetDataSet(DATASET_INTRADAY, 0) : nullptr;
         if (!pSet) return false;
-        // The subscription brings the day so far first, each minute's record
-        // in turn: the running minute's, taken at the clock's time (which all
-        // but stands), comes last.
+        // The subscription brings the day so far too, a record a minute: the
+        // running minute's is the one taken at the clock's time (which all but
+        // stands), wherever the set holds it.
+        const auto newest = [&] {
+            const ReviewRecord* pRecords = static_cast<CMinuteDataSet*>(pSet)->GetRecords();
+            int k = -1;
+            for (int i = 0; pRecords && i < pSet->m_nCount; ++i)
+                if (k < 0 || pRecords[i].m_nTime > pRecords[k].m_nTime) k = i;
+            return k;
+        };
         const bool bArrived = PumpUntil(
             [&] {
-                return pSet->m_nCount > 0 &&
-                       static_cast<CMinuteDataSet*>(pSet)->GetRecords()[pSet->m_nCount - 1].m_nTime >= m_nStartTime;
+                const int k = newest();
+                return k >= 0 && static_cast<CMinuteDataSet*>(pSet)->GetRecords()[k].m_nTime >= m_nStartTime;
             },
             20000);
         // A few more pushes of the same minute.
         PumpFor(300);
-        if (bArrived) out = static_cast<CMinuteDataSet*>(pSet)->GetRecords()[pSet->m_nCount - 1];
+        if (bArrived) out = static_cast<CMinuteDataSet*>(pSet)->GetRecords()[newest()];
         pGoods->ReleaseDataSet(pSet);
         return bArrived;
     }

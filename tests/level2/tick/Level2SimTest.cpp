@@ -156,9 +156,15 @@ TEST_F(Level2Sim, AMinutesReplayedTradesAreTheLiveOnes)
         ASSERT_NE(pGoods, nullptr);
         CHisDataSet* pSet = pGoods->GetDataSet(DATASET_INTRADAY, 0);
         ASSERT_NE(pSet, nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return pSet->m_bRestart == 0 && pSet->m_nCount > 0; }));
-        const std::vector<TickTradeRecord> replayed = CSBarBlock2::ReplayTicksAt(
+        ASSERT_TRUE(PumpUntil([&] {
+            return pSet->m_bRestart == 0 && pSet->m_nCount > 0 &&
+                   static_cast<CMinuteDataSet*>(pSet)->GetRecords()[pSet->m_nCount - 1].m_nTime >= nTime;
+        }));
+        // The set holds the day from its start: the minute's trades are those
+        // from its first second on.
+        std::vector<TickTradeRecord> replayed = CSBarBlock2::ReplayTicksAt(
             static_cast<CMinuteDataSet*>(pSet)->GetRecords(), pSet->m_nCount, nTime, live.m_nRowsPerPage);
+        std::erase_if(replayed, [&](const TickTradeRecord& t) { return t.m_nTime < c.nFrom; });
         // Time, price (thousandths), volume and side of each trade.
         const auto rows = [](const std::vector<TickTradeRecord>& ticks) {
             std::vector<std::tuple<int, long, int, int>> out;

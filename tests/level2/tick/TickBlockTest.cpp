@@ -421,7 +421,7 @@ TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
         EXPECT_FLOAT_EQ(tab.m_trades.m_rows[2].m_fVolume, 444);
         EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 150700);
         EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 335725 - 150700);
-        EXPECT_TRUE(drawn.Has("10:50:40"));
+        EXPECT_TRUE(drawn.Has(" 10:50:40"));
     }
     // At the end of the day every recorded trade is shown; a step back takes
     // the rows of the earlier moment again.
