@@ -139,27 +139,25 @@ void Fill(DcState& st, const QRect& logicalRect)
     if (!e.rect.isEmpty()) g_recorder(e);
 }
 
-void FillArea(DcState& st, const QRegion& logicalArea)
+namespace {
+
+// An area event of the kind where the clip lets it show.
+void RecordArea(DcState& st, const QRegion& logicalArea, EventKind kind)
 {
     if (!g_recorder) return;
     Event e;
-    e.kind = EventKind::Fill;
+    e.kind = kind;
     Stamp(st, e);
     e.area = VisibleArea(st, logicalArea);
     e.rect = e.area.boundingRect();
     if (!e.rect.isEmpty()) g_recorder(e);
 }
 
-void Mark(DcState& st, const QRegion& logicalArea)
-{
-    if (!g_recorder) return;
-    Event e;
-    e.kind = EventKind::Mark;
-    Stamp(st, e);
-    e.area = VisibleArea(st, logicalArea);
-    e.rect = e.area.boundingRect();
-    if (!e.rect.isEmpty()) g_recorder(e);
-}
+}  // namespace
+
+void FillArea(DcState& st, const QRegion& logicalArea) { RecordArea(st, logicalArea, EventKind::Fill); }
+
+void Mark(DcState& st, const QRegion& logicalArea) { RecordArea(st, logicalArea, EventKind::Mark); }
 
 QRegion LineArea(const QPolygon& points, int nWidth, bool bClose)
 {
