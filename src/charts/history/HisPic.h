@@ -273,8 +273,8 @@ public:
     void DrawAllTitles(CDC* pDC);
     void DrawAllCursorLines(CDC* pDC);
     void EraseAllCursorLines(CDC* pDC);
-    // The panes naming strOld name strNew (found again as the formulas are
-    // followed).
+    // The panes naming strOld name strNew, their indicator found again and
+    // computed, drawn when the chart is on the screen.
     void RenamePanes(const CString& strOld, const CString& strNew);
     // Changes the period: bars reset, settings kept, new request.
     void SetPeriod(short nPeriod);
@@ -549,8 +549,10 @@ protected:
                               }};
     CStoreWatcher m_formulaWatch{STORED_FORMULAS, [this](const StoreChange& change) {
                                      if (change.pFrom == this) return;
+                                     // A rename changes names only: the panes of it follow.
                                      if (auto* p = static_cast<const IndicatorRename*>(change.pDetail))
                                          RenamePanes(p->strOld, p->strNew);
-                                     FollowFormulas();
+                                     else
+                                         FollowFormulas();
                                  }};
 };

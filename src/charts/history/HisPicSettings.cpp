@@ -87,10 +87,18 @@ BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
 
 void CHisPic::RenamePanes(const CString& strOld, const CString& strNew)
 {
+    if (m_bRetired) return;
+    BOOL bRenamed = FALSE;
     for (CTechPic* p : m_charts) {
         if (p->m_strBaseIndicator == strOld) p->m_strBaseIndicator = strNew;
-        if (p->m_strIndicator == strOld) p->m_strIndicator = strNew;
+        if (p->m_strIndicator != strOld) continue;
+        p->SetIndicator(strNew, TRUE);
+        p->SetBarCount();
+        bRenamed = TRUE;
     }
+    if (!bRenamed) return;
+    if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, TRUE, FALSE);
+    RedrawBlock(this);
 }
 
 void CHisPic::Init()
