@@ -116,7 +116,6 @@ void CPicBlock::Init()
         m_pRankPanel->Init();
         // The ranking tab the user chose last.
         m_pRankPanel->ShowTab(GetPicPageSetup().m_nRankTab);
-        m_nRankTab = static_cast<short>(m_pRankPanel->m_nCurTab);
         // The side panel the creator chose (tick detail unless told).
         CreateSidePanel();
         if (m_pSidePanel) m_pSidePanel->Init();

@@ -257,10 +257,7 @@ void CPicBlock::FollowSetup()
         BuildMainChart();
     }
     // The ranking panel asks for the tab's rows as the page is shown.
-    if (m_pRankPanel && setup.m_nRankTab != m_pRankPanel->m_nCurTab) {
-        m_pRankPanel->ShowTab(setup.m_nRankTab);
-        m_nRankTab = static_cast<short>(m_pRankPanel->m_nCurTab);
-    }
+    if (m_pRankPanel && setup.m_nRankTab != m_pRankPanel->m_nCurTab) m_pRankPanel->ShowTab(setup.m_nRankTab);
     AdoptParts();
 }
 

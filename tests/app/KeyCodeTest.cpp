@@ -803,14 +803,14 @@ TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
         ASSERT_NO_FATAL_FAILURE(r.go());
     }
 
-    // Chosen anew on that page (分价, 委比量比, tab 3, the next ranking tab by
-    // its key: 即时撤单): the page Esc returns to follows, and keys there leave
-    // the choice as it is for the next page.
+    // Chosen anew on that page (分价, 委比量比, tab 3, a ranking tab by the key
+    // that walks them from the first: 委托排名): the page Esc returns to
+    // follows, and keys there leave the choice as it is for the next page.
     g_pMainFrame->SendMessage(WM_FRAME_SIDE_PANEL, 1, 0);
     g_pMainFrame->SendMessage(WM_FRAME_VIEW_TAB, 3, 0);
     g_pMainFrame->SendCommand(34123);
     v->KeyDown(VK_DIVIDE);
-    nLayout = 2, nSide = 1, nTab = 3, nRank = 3;
+    nLayout = 2, nSide = 1, nTab = 3, nRank = 1;
     ASSERT_TRUE(chosenOn(600001));
     v->KeyDown(VK_ESCAPE);
     EXPECT_TRUE(chosenOn(600004)) << "the page kept for Esc";
