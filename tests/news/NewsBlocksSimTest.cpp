@@ -409,7 +409,10 @@ TEST_F(NewsBlocksSim, F10TabsStayTheStocksOwnWhateverIsFetchedSince)
     CF10Index index;
     index.m_baseUrl = [] { return GetUrlList().GetWebServiceUrl(); };
     index.Start(600000, FALSE);
-    ASSERT_TRUE(PumpUntil([&] { return !index.Entries().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<F10IndexEntry> entries = index.Entries();
+        return !entries.empty() && CString(FieldText(entries[0].szFile)) == "600000_1.txt";
+    }));
     EXPECT_EQ(CString("600000_5.txt"), fileOfTab(4)) << "the screen follows its stock's index";
     EXPECT_EQ(1, kept.m_tabs[2].nSelected) << "the chosen document stays lit";
 }
