@@ -84,6 +84,32 @@ protected:
         return nullptr;
     }
     static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
+    // 公式平台 (Alt+F): 修改 on the indicator's row, then 确认. edit answers the
+    // dialogs 修改 opens, FALSE for one it leaves to be cancelled.
+    void ModifyInPlatform(const CString& strName, const std::function<BOOL(CDialog*)>& edit)
+    {
+        const CFormulaList& list = GetDataTables().GetFormulas();
+        int nPlatformShown = 0;
+        m_onDialog = [&](CDialog* p) {
+            if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
+                // Shown a second time, the platform closes at once.
+                if (nPlatformShown++ > 0) {
+                    p->EndDialog(IDOK);
+                    return;
+                }
+                int nRow = 0;
+                while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != strName) ++nRow;
+                pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                QApplication::processEvents();
+                Press(p, CFormulaPlatformDlg::IDC_MODIFY);
+                Press(p, IDOK);
+            } else if (!edit(p)) {
+                p->EndDialog(IDCANCEL);
+            }
+        };
+        m_pFrame->SendCommand(33804);
+        m_onDialog = nullptr;
+    }
 };
 
 // -- formulas
@@ -99,6 +125,17 @@ int ParamOnChart(const CHisPic* pChart, const CString& strName)
     return -1;
 }
 
+// Shows the indicator in the chart's last pane.
+void ShowIndicatorOn(CHisPic* pChart, const CString& strName)
+{
+    ASSERT_NE(pChart, nullptr);
+    ASSERT_FALSE(pChart->m_charts.empty());
+    if (ParamOnChart(pChart, strName) < 0) {
+        ASSERT_TRUE(pChart->ChooseIndicatorOn(pChart->m_charts.back(), strName));
+    }
+    ASSERT_GE(ParamOnChart(pChart, strName), 0);
+}
+
 }  // namespace
 
 // 公式平台 (Alt+F), an indicator's first parameter changed by 修改 and 确认:
@@ -112,46 +149,24 @@ TEST_F(StoredFollow, AFormulaChangeReachesEveryChartThatEvaluatesIt)
     const CString strName = "KDJ";
     ASSERT_NE(list.FindFormula(strName), nullptr);
     ASSERT_FALSE(list.FindFormula(strName)->m_params.empty());
-    // Shows the indicator in the chart's last pane.
-    auto showOn = [&](CHisPic* pChart) {
-        ASSERT_NE(pChart, nullptr);
-        ASSERT_FALSE(pChart->m_charts.empty());
-        if (ParamOnChart(pChart, strName) < 0) {
-            ASSERT_TRUE(pChart->ChooseIndicatorOn(pChart->m_charts.back(), strName));
-        }
-        ASSERT_GE(ParamOnChart(pChart, strName), 0);
-    };
+    auto showOn = [&](CHisPic* pChart) { ShowIndicatorOn(pChart, strName); };
     // 修改 on the indicator's row, its first parameter set to nValue, 确认.
     auto changeParam = [&](short nValue) {
-        int nPlatformShown = 0;
-        m_onDialog = [&](CDialog* p) {
-            if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
-                if (nPlatformShown++ > 0) {
-                    p->EndDialog(IDOK);
-                    return;
-                }
-                int nRow = 0;
-                while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != strName) ++nRow;
-                pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-                QApplication::processEvents();
-                Press(p, CFormulaPlatformDlg::IDC_MODIFY);
-                Press(p, IDOK);
-            } else if (auto* pEdit = dynamic_cast<CFormulaEditDlg*>(p)) {
+        ModifyInPlatform(strName, [&](CDialog* p) {
+            if (auto* pEdit = dynamic_cast<CFormulaEditDlg*>(p)) {
                 pEdit->m_lcParams.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
                 QApplication::processEvents();
                 Press(p, CFormulaEditDlg::IDC_PARAM_EDIT);
                 Press(p, IDOK);
-            } else if (dynamic_cast<CFormulaVariableDlg*>(p)) {
-                CString strValue;
-                strValue.Format("%d", nValue);
-                p->GetDlgItem(CFormulaVariableDlg::IDC_DEFAULT)->SetWindowText(strValue);
-                Press(p, IDOK);
-            } else {
-                p->EndDialog(IDCANCEL);
+                return TRUE;
             }
-        };
-        m_pFrame->SendCommand(33804);
-        m_onDialog = nullptr;
+            if (!dynamic_cast<CFormulaVariableDlg*>(p)) return FALSE;
+            CString strValue;
+            strValue.Format("%d", nValue);
+            p->GetDlgItem(CFormulaVariableDlg::IDC_DEFAULT)->SetWindowText(strValue);
+            Press(p, IDOK);
+            return TRUE;
+        });
         ASSERT_EQ(list.FindFormula(strName)->m_params[0]->m_nDefault, nValue) << "the list took the change";
     };
     const short nOld = list.FindFormula(strName)->m_params[0]->m_nDefault;
@@ -246,38 +261,14 @@ TEST_F(StoredFollow, ARenameReachesEveryChartAndBarWhereverItIsShown)
     std::string file;
     for (const CString& s : ten) file += std::string(s.GetString()) + "\r\n";
     ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", file));
-    auto showOn = [&](CHisPic* pChart, const CString& strName) {
-        ASSERT_NE(pChart, nullptr);
-        ASSERT_FALSE(pChart->m_charts.empty());
-        if (ParamOnChart(pChart, strName) < 0) {
-            ASSERT_TRUE(pChart->ChooseIndicatorOn(pChart->m_charts.back(), strName));
-        }
-        ASSERT_GE(ParamOnChart(pChart, strName), 0);
-    };
     // 修改 on the indicator's row, the name box given the new name, 确认.
     auto rename = [&](const CString& strOld, const CString& strNew) {
-        int nPlatformShown = 0;
-        m_onDialog = [&](CDialog* p) {
-            if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
-                if (nPlatformShown++ > 0) {
-                    p->EndDialog(IDOK);
-                    return;
-                }
-                int nRow = 0;
-                while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != strOld) ++nRow;
-                pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-                QApplication::processEvents();
-                Press(p, CFormulaPlatformDlg::IDC_MODIFY);
-                Press(p, IDOK);
-            } else if (dynamic_cast<CFormulaEditDlg*>(p)) {
-                p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText(strNew);
-                Press(p, IDOK);
-            } else {
-                p->EndDialog(IDCANCEL);
-            }
-        };
-        m_pFrame->SendCommand(33804);
-        m_onDialog = nullptr;
+        ModifyInPlatform(strOld, [&](CDialog* p) {
+            if (!dynamic_cast<CFormulaEditDlg*>(p)) return FALSE;
+            p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText(strNew);
+            Press(p, IDOK);
+            return TRUE;
+        });
         ASSERT_NE(list.FindFormula(strNew), nullptr) << "the list took the new name";
         ASSERT_EQ(list.FindFormula(strOld), nullptr);
     };
@@ -310,11 +301,11 @@ TEST_F(StoredFollow, ARenameReachesEveryChartAndBarWhereverItIsShown)
     CPicBlock* pKept = OpenPage("0600000", 1);
     ASSERT_NE(pKept, nullptr);
     auto* pKeptChart = dynamic_cast<CHisPic*>(pKept->GetChart());
-    ASSERT_NO_FATAL_FAILURE(showOn(pKeptChart, "KDJ"));
+    ASSERT_NO_FATAL_FAILURE(ShowIndicatorOn(pKeptChart, "KDJ"));
     CPicBlock* pShown = OpenPage("0600036", 1);
     ASSERT_NE(pShown, nullptr);
     ASSERT_NE(pShown, pKept);
-    ASSERT_NO_FATAL_FAILURE(showOn(dynamic_cast<CHisPic*>(pShown->GetChart()), "KDJ"));
+    ASSERT_NO_FATAL_FAILURE(ShowIndicatorOn(dynamic_cast<CHisPic*>(pShown->GetChart()), "KDJ"));
     const std::vector<CString> barBefore = pShown->m_pIndicatorBar->Captions();
     ASSERT_EQ(pKept->m_pIndicatorBar->Captions(), barBefore);
     ASSERT_NE(std::find(barBefore.begin(), barBefore.end(), CString("KDJ")), barBefore.end());
@@ -326,7 +317,7 @@ TEST_F(StoredFollow, ARenameReachesEveryChartAndBarWhereverItIsShown)
     // The floating window (which closes the pages): 金股扫描's K-line.
     RadarPicView* pPane = OpenRadarPane();
     ASSERT_NE(pPane, nullptr);
-    ASSERT_NO_FATAL_FAILURE(showOn(dynamic_cast<CHisPic*>(pPane->GetChart(1)), "ZKDJ"));
+    ASSERT_NO_FATAL_FAILURE(ShowIndicatorOn(dynamic_cast<CHisPic*>(pPane->GetChart(1)), "ZKDJ"));
     ASSERT_NO_FATAL_FAILURE(rename("ZKDJ", "YKDJ"));
     expectRenamed({{"the 金股扫描 window", dynamic_cast<CHisPic*>(pPane->GetChart(1)), nullptr}}, "ZKDJ", "YKDJ", {},
                   fileNames);

@@ -369,6 +369,19 @@ TEST_F(NewsBlocksSim, F10TabsStayTheStocksOwnWhateverIsFetchedSince)
     kept.AddData();
     ASSERT_EQ(CString("600000_1.txt"), kept.m_tabs[0].strFile);
     const auto fileOfTab = [&](int i) { return kept.m_tabs[i].strFile; };
+    // The stock page's index of a stock fetched, waited for until the list is
+    // the stock's.
+    const auto fetchForPage = [&](int nStock) {
+        CF10Index index;
+        index.m_baseUrl = [] { return GetUrlList().GetWebServiceUrl(); };
+        index.Start(nStock, FALSE);
+        CString strFirst;
+        strFirst.Format("%06d_1.txt", nStock);
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<F10IndexEntry> entries = index.Entries();
+            return !entries.empty() && CString(FieldText(entries[0].szFile)) == strFirst;
+        }));
+    };
     const struct
     {
         const char* pszWhat;
@@ -384,15 +397,7 @@ TEST_F(NewsBlocksSim, F10TabsStayTheStocksOwnWhateverIsFetchedSince)
              ASSERT_EQ(CString("600004_1.txt"), other.m_tabs[0].strFile);
          }},
         {"the stock page's index of 600006",
-         [&] {
-             CF10Index index;
-             index.m_baseUrl = [] { return GetUrlList().GetWebServiceUrl(); };
-             index.Start(600006, FALSE);
-             ASSERT_TRUE(PumpUntil([&] {
-                 const std::vector<F10IndexEntry> entries = index.Entries();
-                 return !entries.empty() && CString(FieldText(entries[0].szFile)) == "600006_1.txt";
-             }));
-         }},
+         [&] { fetchForPage(600006); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszWhat);
@@ -406,13 +411,7 @@ TEST_F(NewsBlocksSim, F10TabsStayTheStocksOwnWhateverIsFetchedSince)
     }
     // 600000's index fetched by the stock page: the screen takes it.
     kept.m_tabs[4].strFile.Empty();
-    CF10Index index;
-    index.m_baseUrl = [] { return GetUrlList().GetWebServiceUrl(); };
-    index.Start(600000, FALSE);
-    ASSERT_TRUE(PumpUntil([&] {
-        const std::vector<F10IndexEntry> entries = index.Entries();
-        return !entries.empty() && CString(FieldText(entries[0].szFile)) == "600000_1.txt";
-    }));
+    ASSERT_NO_FATAL_FAILURE(fetchForPage(600000));
     EXPECT_EQ(CString("600000_5.txt"), fileOfTab(4)) << "the screen follows its stock's index";
     EXPECT_EQ(1, kept.m_tabs[2].nSelected) << "the chosen document stays lit";
 }
