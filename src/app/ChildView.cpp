@@ -30,7 +30,9 @@
 #include "platform/Dc.h"
 #include "platform/File.h"
 #include "platform/HotKey.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemPath.h"
 #include "app/NewsList.h"
 #include "news/NewsHost.h"
@@ -414,6 +416,7 @@ public:
     int ParseStockCode(const CString& strCode) override { return m_view.ParseStockCode(strCode); }
     BOOL MarkNewsRemoved(int nDate, int nNewsId) override { return GetNewsList().MarkNewsRemoved(nDate, nNewsId); }
     std::vector<CString>* GetNewsColumns() override { return &m_view.m_newsColumns; }
+    void StoreNewsColumns(const void* pFrom) override { m_view.StoreNewsColumns(pFrom); }
     void LayoutTicker(int nMode) override
     {
         // Modes 3 and 4 delete the enlarged page whose click asks for them.
@@ -964,6 +967,12 @@ BOOL CChildView::SaveTagList() const
     for (const CString& strTag : m_newsColumns) bytes += strTag.str() + "\r\r\n";
     MakeSureDirectoryPathExists(kTagFile);
     return SaveFileAtomically(kTagFile, bytes);
+}
+
+void CChildView::StoreNewsColumns(const void* pFrom)
+{
+    if (!SaveTagList()) ReportSaveFailure("设置");
+    AnnounceStoreChange(STORED_NEWS_COLUMNS, pFrom);
 }
 
 void CChildView::RemoveTextEntry(const CString& strText)

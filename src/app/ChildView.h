@@ -123,6 +123,9 @@ public:
     // -- the F9 tag list ("Group\DefaultTagF9.txt")
     void LoadTagList();
     BOOL SaveTagList() const;
+    // The chosen news columns kept in their file and told to every pane of
+    // them; a failed write is told.
+    void StoreNewsColumns(const void* pFrom);
     void RemoveTextEntry(const CString& strText);
     void FreeTagList();
 

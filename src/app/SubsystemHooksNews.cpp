@@ -17,6 +17,7 @@
 #include "news/NewsWnd.h"
 #include "news/SelectNewsDlg.h"
 #include "news/TxtBlock.h"
+#include "platform/StoreWatcher.h"
 #include "platform/HandlerScope.h"
 #include "platform/MessageBox.h"
 
@@ -98,10 +99,11 @@ CBlockBase* NewNewsPane(int nPane)
 
 void CChildView::ChooseNewsTags(BOOL bFromTicker)
 {
+    // Every broadcast pane (the ticker's, the enlarged page, one kept for
+    // Back) follows the choice itself.
     if (!::ChooseNewsTags(this)) return;
     auto* pTicker = dynamic_cast<CIndexTickerBlock*>(m_tickerBlock.get());
     if (auto* pBroadcast = pTicker ? dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast) : nullptr) {
-        pBroadcast->RebuildTabs();
         if (bFromTicker && m_nTickerHeight == TICKER_TALL) {
             if (CDC* pDC = IsWindow() ? CWnd::GetDC() : nullptr) {
                 pBroadcast->Draw(pDC, TRUE);
@@ -109,12 +111,7 @@ void CChildView::ChooseNewsTags(BOOL bFromTicker)
             }
         }
     }
-    if (!bFromTicker) {
-        if (auto* pPage = dynamic_cast<CLBtInfoBlock*>(m_pBlock)) {
-            pPage->RebuildTabs();
-            Invalidate(FALSE);
-        }
-    }
+    if (!bFromTicker && dynamic_cast<CLBtInfoBlock*>(m_pBlock)) Invalidate(FALSE);
 }
 
 BOOL ChooseNewsTags(CWnd* pView)
@@ -128,6 +125,8 @@ BOOL ChooseNewsTags(CWnd* pView)
     pChildView->m_newsColumns.clear();
     for (const F9TagItem& tag : GetF9Tags())
         if (tag.m_nChosen) pChildView->m_newsColumns.push_back(tag.m_strName);
+    // The dialog's 确定 wrote the file.
+    AnnounceStoreChange(STORED_NEWS_COLUMNS);
     return TRUE;
 }
 

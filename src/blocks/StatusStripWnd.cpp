@@ -6,6 +6,7 @@
 #include "controls/ColorTable.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/SystemPath.h"
@@ -33,6 +34,22 @@ const IndexMenuItem kIndexMenu[] = {
 CString IniPath()
 {
     return GetAppFolder() + "TVORK.ini";
+}
+
+// The keys of index blocks 1-3 and the codes they show without one.
+const char* const kIndexKeys[3] = {"SH_Index", "SZ_Index", "HS_300"};
+const int kIndexDefaults[3] = {1, 1399001, 300};
+
+int StoredIndex(int n)
+{
+    return static_cast<int>(GetPrivateProfileInt("System", kIndexKeys[n - 1], kIndexDefaults[n - 1], IniPath()));
+}
+
+BOOL WriteIndex(int n, int nCode)
+{
+    CString strValue;
+    strValue.Format("%ld", static_cast<long>(nCode));
+    return WritePrivateProfileString("System", kIndexKeys[n - 1], strValue, IniPath());
 }
 
 }  // namespace
@@ -83,10 +100,7 @@ int CLogoBlock::OnContextCommand(UINT)
 
 CMyStateWnd::CMyStateWnd()
 {
-    const CString strIni = IniPath();
-    m_index1.SetStockId(static_cast<int>(GetPrivateProfileInt("System", "SH_Index", 1, strIni)));
-    m_index2.SetStockId(static_cast<int>(GetPrivateProfileInt("System", "SZ_Index", 1399001, strIni)));
-    m_index3.SetStockId(static_cast<int>(GetPrivateProfileInt("System", "HS_300", 300, strIni)));
+    for (int n = 1; n <= 3; ++n) IndexBlock(n)->SetStockId(StoredIndex(n));
     m_index1.Init();
     m_index2.Init();
     m_index3.Init();
@@ -98,14 +112,9 @@ CMyStateWnd::CMyStateWnd()
 
 CMyStateWnd::~CMyStateWnd()
 {
-    const CString strIni = IniPath();
-    const char* const kKeys[3] = {"SH_Index", "SZ_Index", "HS_300"};
-    CIndexQuoteBlock* blocks[3] = {&m_index1, &m_index2, &m_index3};
-    for (int i = 0; i < 3; ++i) {
-        CString strValue;
-        strValue.Format("%ld", static_cast<long>(blocks[i]->m_nStockId));
-        WritePrivateProfileString("System", kKeys[i], strValue, strIni);
-    }
+    // Each choice was kept when made and every strip followed it: these are
+    // the stored codes, or the defaults of a first run.
+    for (int n = 1; n <= 3; ++n) WriteIndex(n, static_cast<int>(IndexBlock(n)->m_nStockId));
 }
 
 CIndexQuoteBlock* CMyStateWnd::IndexBlock(int n)
@@ -264,7 +273,17 @@ void CMyStateWnd::SetIndexCode(int nCode)
         if (CBlockHost* pHost = GetBlockHost()) pHost->ShowStockPicker();
         return;
     }
-    CIndexQuoteBlock* pBlock = IndexBlock(m_nMenuBlock);
+    if (!IndexBlock(m_nMenuBlock)) return;
+    ShowIndex(m_nMenuBlock, nCode);
+    // Kept at once (a run that ends without its destructor keeps it too), and
+    // every other strip shows it.
+    if (!WriteIndex(m_nMenuBlock, nCode)) ReportSaveFailure("设置");
+    AnnounceStoreChange(STORED_STRIP_INDEXES, this);
+}
+
+void CMyStateWnd::ShowIndex(int n, int nCode)
+{
+    CIndexQuoteBlock* pBlock = IndexBlock(n);
     if (!pBlock) return;
     const CRect rc = pBlock->m_rect;
     pBlock->SetStockId(nCode);
@@ -273,4 +292,12 @@ void CMyStateWnd::SetIndexCode(int nCode)
     pBlock->Data(TRUE);
     pBlock->SetRect(rc.left, rc.top, rc.right, rc.bottom);
     if (IsWindow()) InvalidateRect(&rc);
+}
+
+void CMyStateWnd::FollowIndexes()
+{
+    for (int n = 1; n <= 3; ++n) {
+        const int nCode = StoredIndex(n);
+        if (IndexBlock(n)->m_nStockId != nCode) ShowIndex(n, nCode);
+    }
 }

@@ -10,6 +10,7 @@
 #include "controls/Picture.h"
 #include "blocks/ClockBlock.h"
 #include "blocks/IndexQuoteBlock.h"
+#include "platform/StoreWatcher.h"
 #include "platform/Wnd.h"
 
 class CLogoBlock : public CBlockBase
@@ -77,4 +78,12 @@ protected:
 
 private:
     CIndexQuoteBlock* IndexBlock(int n);
+    // Gives index block n (1-3) the code and asks for its quote.
+    void ShowIndex(int n, int nCode);
+    // Another strip chose an index: this one shows the stored three.
+    void FollowIndexes();
+
+    CStoreWatcher m_indexWatch{STORED_STRIP_INDEXES, [this](const StoreChange& change) {
+                                   if (change.pFrom != this) FollowIndexes();
+                               }};
 };

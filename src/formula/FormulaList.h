@@ -16,6 +16,15 @@ class CIndicatorDef;
 // number.
 constexpr int kMaxIndicatorRecords = 32767;
 
+// What a change of the formula list tells with its announcement when an
+// indicator took a new name: whatever shows it by name (a chart's panes, an
+// indicator button) takes the new one in its place.
+struct IndicatorRename
+{
+    CString strOld;
+    CString strNew;
+};
+
 class CFormulaList
 {
 public:

@@ -24,8 +24,9 @@ std::string JoinLines(const std::vector<CString>& names)
 }
 
 // A write of new names: every bar that shows the file follows. A rename's
-// writes are not told here: the rename reaches the bars itself (each keeps
-// its order and takes the new name).
+// writes are not told here: the rename is told with the formula list's
+// change, once every file holds the new name, and each bar takes it in its
+// place.
 BOOL SaveButtonFile(const std::string& bytes)
 {
     if (!SaveFileAtomically(kPath, bytes)) return FALSE;

@@ -384,6 +384,17 @@ void CL2RankBlock::SelectTab(int nTab)
     Redraw();
 }
 
+void CL2RankBlock::ShowTab(int nTab)
+{
+    if (nTab < 0 || nTab > L2_TAB_STATS) return;
+    m_nCurTab = nTab;
+    // The strip scrolls to show it.
+    if (m_nCurTab < m_nFirstTab) m_nFirstTab = m_nCurTab;
+    if (m_nCurTab >= m_nFirstTab + m_nVisibleTabs) m_nFirstTab = m_nCurTab - m_nVisibleTabs + 1;
+    m_nSelectedPos = m_nCurTab - m_nFirstTab;
+    RelabelTabs();
+}
+
 void CL2RankBlock::LButtonDown(CPoint pt)
 {
     if (m_bPanorama) return;

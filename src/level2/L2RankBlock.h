@@ -96,6 +96,9 @@ public:
     void BuildQueueGrids();
     // Selects a tab as a click on its strip position would.
     void SelectTab(int nTab);
+    // Shows the tab (0-6) and lights it in the strip, with nothing asked for:
+    // the panel's next AddData asks for its rows.
+    void ShowTab(int nTab);
     // The panorama: the order queues over the main view's client area; left
     // by the page (Esc), which lays the panel out again.
     void EnterPanorama();

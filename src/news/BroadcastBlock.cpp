@@ -138,6 +138,26 @@ void CLBtInfoBlock::RebuildTabs()
     }
 }
 
+void CLBtInfoBlock::FollowColumns()
+{
+    // A pane without tabs (the one-line layout) builds them when it shows them.
+    if (m_tabs.empty()) return;
+    RebuildTabs();
+    BOOL bCurrent = FALSE;
+    for (auto& p : m_tabs) {
+        p->m_bSelected = p->m_strCaption == m_strCurTab;
+        bCurrent |= p->m_bSelected;
+    }
+    if (!bCurrent && !m_tabs.empty()) {
+        // The column shown was closed: the first one shows.
+        m_tabs.front()->m_bSelected = 1;
+        m_strCurTab = m_tabs.front()->m_strCaption;
+        LoadItems();
+    }
+    if (m_bHide || !IsBlockShown(this)) return;
+    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
+}
+
 void CLBtInfoBlock::LoadDefaultTabs()
 {
     CNewsHost* pHost = GetNewsHost();
@@ -489,6 +509,8 @@ void CLBtInfoBlock::TabRowAndRowClick(CPoint pt)
                 if (std::vector<CString>* pColumns = pNews->GetNewsColumns()) {
                     auto it = std::find(pColumns->begin(), pColumns->end(), tab.m_strCaption);
                     if (it != pColumns->end()) pColumns->erase(it);
+                    // Kept at once, and every other pane of the columns follows.
+                    pNews->StoreNewsColumns(this);
                 }
             m_tabs.erase(m_tabs.begin() + static_cast<long>(i));
             if (pHost) {

@@ -14,6 +14,7 @@
 #include "blocks/SkinScrollBar.h"
 #include "platform/Dialog.h"
 #include "platform/Picture.h"
+#include "platform/StoreWatcher.h"
 
 constexpr char BROADCAST_TAB[] = "实时播报";
 constexpr char MARKET_NEWS_TAB[] = "大盘资讯";
@@ -114,6 +115,14 @@ private:
     void DrawTabs(CDC* pDC);
     void DrawLine(CDC* pDC);
     void DrawButtons(CDC* pDC);
+    // The columns were chosen or closed elsewhere (the ticker's pane, the
+    // enlarged page, one kept for Back): the tabs follow, the current one
+    // kept where it stays.
+    void FollowColumns();
+
+    CStoreWatcher m_columnWatch{STORED_NEWS_COLUMNS, [this](const StoreChange& change) {
+                                    if (change.pFrom != this) FollowColumns();
+                                }};
 };
 
 // The enlarged broadcast page (screen 13) and the broadcast popup: always

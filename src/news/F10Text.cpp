@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 #include "platform/HttpClient.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemPath.h"
 
 namespace {
@@ -30,6 +31,23 @@ CString F10DocumentName(int nFullCode, const CString& strChosen)
     else
         strName = CString(bShanghai ? "SH" : "SZ") + strChosen;
     return strName;
+}
+
+CString F10IndexKey(int nFullCode)
+{
+    CString strKey;
+    strKey.Format("%d", nFullCode);
+    return strKey;
+}
+
+void AnnounceF10Index(int nFullCode, const F10IndexSnapshot& index, const void* pFrom)
+{
+    StoreChange change;
+    change.nThing = STORED_F10_INDEX;
+    change.strKey = F10IndexKey(nFullCode);
+    change.pDetail = &index;
+    change.pFrom = pFrom;
+    AnnounceStoreChange(change);
 }
 
 CString F10IndexUrl(const CString& strBase, int nFullCode)

@@ -29,6 +29,13 @@ inline BOOL IsF10Shanghai(int nFullCode) { return nFullCode <= 1000000; }
 CString F10DocumentName(int nFullCode, const CString& strChosen);
 // "/MorvaneServices/txt/F10/" + market folder + code + "/" + code + ".xml".
 CString F10IndexUrl(const CString& strBase, int nFullCode);
+
+// A stock's F10 document list as fetched: told (STORED_F10_INDEX, keyed by
+// F10IndexKey, the list as detail) to every screen that shows the stock's
+// F10 tabs, which take it in place of their copy; pFrom made the fetch.
+using F10IndexSnapshot = CWebList<F10IndexItem>::Snapshot;
+CString F10IndexKey(int nFullCode);
+void AnnounceF10Index(int nFullCode, const F10IndexSnapshot& index, const void* pFrom);
 // The document's address: the market folder by the first two characters of
 // its folder part, the last six of that part, and the name without its
 // market letters (the last 12 characters of a 14-character name, else 13).

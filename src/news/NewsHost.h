@@ -49,6 +49,9 @@ public:
     // -- what the broadcast block asks of the main view
     // The chosen news columns (the tabs), NULL without a view.
     virtual std::vector<CString>* GetNewsColumns() { return nullptr; }
+    // The chosen columns changed by pFrom: kept in their file, and every
+    // pane that shows them told.
+    virtual void StoreNewsColumns(const void* pFrom) { (void)pFrom; }
     // The ticker's height: 0 tall, 1, 2 and 5 short; 3 and 4 close the
     // enlarged broadcast page first.
     virtual void LayoutTicker(int nMode) { (void)nMode; }

@@ -126,9 +126,29 @@ CString CTxtBlock::DocumentName() const
 BOOL CTxtBlock::FetchF10Index()
 {
     // The index of another stock must never show under this one.
+    m_index = std::make_shared<const std::vector<F10IndexItem>>();
     GetWebLists().m_f10Index.Set({});
-    return FetchF10IndexInto(F10Session(), GetUrlList().GetWebServiceUrl(), m_nStockId, GetWebLists().m_f10Index) ==
-           WebDownloadResult::Ok;
+    if (FetchF10IndexInto(F10Session(), GetUrlList().GetWebServiceUrl(), m_nStockId, GetWebLists().m_f10Index) !=
+        WebDownloadResult::Ok)
+        return FALSE;
+    m_index = GetWebLists().m_f10Index.Get();
+    AnnounceF10Index(static_cast<int>(m_nStockId), m_index, this);
+    return TRUE;
+}
+
+void CTxtBlock::FollowIndex(const StoreChange& change)
+{
+    if (change.pFrom == this || change.strKey != F10IndexKey(static_cast<int>(m_nStockId))) return;
+    const auto* pIndex = static_cast<const F10IndexSnapshot*>(change.pDetail);
+    if (!pIndex || !*pIndex) return;
+    m_index = *pIndex;
+    m_nIndexStock = static_cast<int>(m_nStockId);
+    if (!m_bLaidOut) return;
+    LayoutTabs();
+    // The chosen document keeps its tab lit where the new list has it.
+    for (F10Tab& tab : m_tabs) tab.nSelected = !m_strChosen.IsEmpty() && tab.strFile == m_strChosen;
+    if (!m_bHide && IsBlockShown(this))
+        if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
 }
 
 void CTxtBlock::EnsureF10File(const CString& strName)
@@ -209,8 +229,10 @@ void CTxtBlock::RetryMissing()
             if (nStock != m_nStockId) return;
             if (bIndexCame && m_nIndexStock != nStock) {
                 GetWebLists().m_f10Index.Set(std::move(items));
+                m_index = GetWebLists().m_f10Index.Get();
                 m_nIndexStock = nStock;
                 if (m_bLaidOut) LayoutTabs();
+                AnnounceF10Index(nStock, m_index, this);
             }
             if (bDocument && m_strPath.IsEmpty() && strName == DocumentName()) {
                 if (bDocumentCame) m_strPath = strPath;
@@ -243,7 +265,7 @@ void CTxtBlock::OnTimer()
 
 void CTxtBlock::LayoutTabs()
 {
-    const auto index = GetWebLists().m_f10Index.Get();
+    const auto index = m_index;
     const int m = static_cast<int>(index->size());
     const int l = m_rcLayout.left, t = m_rcLayout.top;
     for (int i = 0; i < 16; ++i) {
@@ -472,7 +494,7 @@ void CTxtBlock::LButtonDown(CPoint pt)
     }
     if (pt.x >= 2 * m_nTenth && pt.x <= 8 * m_nTenth && pt.y >= m_rect.top && pt.y <= 120) {
         if (m_bLaidOut) SetRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
-        const int m = std::min<int>(16, static_cast<int>(GetWebLists().m_f10Index.Get()->size()));
+        const int m = std::min<int>(16, static_cast<int>(m_index->size()));
         for (int i = 0; i < m; ++i) {
             if (!m_tabs[i].rc.PtInRect(pt)) continue;
             m_strChosen = m_tabs[i].strFile;

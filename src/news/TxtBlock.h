@@ -16,9 +16,11 @@
 #include "blocks/BlockBase.h"
 #include "blocks/ImageButton.h"
 #include "blocks/SkinScrollBar.h"
+#include "news/WebIndex.h"
 #include "news/WebRetry.h"
 #include "platform/GdiObjects.h"
 #include "platform/Message.h"
+#include "platform/StoreWatcher.h"
 
 class CIndexQuoteBlock;
 
@@ -75,8 +77,11 @@ public:
     // down, a server error, a time-out): the screen says so in place of
     // "no document" until it comes.
     BOOL m_bNoAnswer = FALSE;
-    // The stock whose F10 index was fetched (0: none yet, or it failed).
+    // The stock whose F10 index was fetched (0: none yet, or it failed), and
+    // that index: the tabs show it whatever stock the shared list was
+    // fetched for since.
     int m_nIndexStock = 0;
+    CWebList<F10IndexItem>::Snapshot m_index = std::make_shared<const std::vector<F10IndexItem>>();
     int m_nLinesPerPage = 2;
     int m_nLineWidth = 40;
     int m_nCharWidth = 8;
@@ -97,6 +102,8 @@ private:
     void EnsureF10File(const CString& strName);
     void LoadF10Text();
     void LayoutTabs();
+    // The shared list was fetched anew for the stock shown: its tabs follow.
+    void FollowIndex(const StoreChange& change);
     // The document list or the document shown did not come (the web server
     // down, or an error answer).
     BOOL IsMissing() const;
@@ -126,4 +133,5 @@ private:
     std::thread m_retryWorker;
     // Takes the worker's answer to the UI thread; dropped with the block.
     CMessageTarget m_uiCalls;
+    CStoreWatcher m_indexWatch{STORED_F10_INDEX, [this](const StoreChange& change) { FollowIndex(change); }};
 };

@@ -154,13 +154,19 @@ void CButtonBarBlock::FollowIndicatorRename(const CString& strOld, const CString
         if (p->caption == strOld) p->caption = strNew;
         p->index = FormulaIndexOf(p->caption);
     }
-    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
+    // A bar of a page kept for Back is drawn when its page is shown again.
+    CBlockHost* pHost = GetBlockHost();
+    if (pHost && IsBlockShown(this)) pHost->Invalidate(&m_rect);
 }
 
 void CButtonBarBlock::FollowStored(const StoreChange& change)
 {
     if (m_nKind != BAR_KIND_INDICATOR) return;
     if (change.nThing == STORED_FORMULAS) {
+        if (auto* pRename = static_cast<const IndicatorRename*>(change.pDetail)) {
+            FollowIndicatorRename(pRename->strOld, pRename->strNew);
+            return;
+        }
         // The file is as it was: each button finds its indicator again (its
         // tip), the list having taken entries out and in.
         for (CBarButtonItem* p : m_buttons) p->index = FormulaIndexOf(p->caption);

@@ -8,7 +8,6 @@
 
 #include "blocks/BlockBase.h"
 #include "blocks/ImageButton.h"
-#include "charts/history/IndicatorRenameFollower.h"
 #include "platform/StoreWatcher.h"
 
 // Kinds of bar.
@@ -31,7 +30,7 @@ struct CBarButtonItem
     int kind = 0;
 };
 
-class CButtonBarBlock : public CBlockBase, public CIndicatorRenameFollower
+class CButtonBarBlock : public CBlockBase
 {
 public:
     // A kind-0 bar with the larger fonts.
@@ -65,8 +64,8 @@ public:
     void LightButton(int nIndex);
     void LightSubChartLayout(short nLayout);
     // An indicator bar's button of a renamed indicator shows and runs the
-    // new name (the quick-button file was rewritten with it).
-    void FollowIndicatorRename(const CString& strOld, const CString& strNew) override;
+    // new name in its place (the quick-button file was rewritten with it).
+    void FollowIndicatorRename(const CString& strOld, const CString& strNew);
 
     int m_nKind = 0;
     std::vector<CBarButtonItem*> m_buttons;

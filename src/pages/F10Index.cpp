@@ -79,17 +79,23 @@ void CF10Index::Fetch(unsigned nGeneration, CString strUrl)
 
 void CF10Index::TakePending()
 {
-    CSingleLock lock(&m_lock, TRUE);
-    if (!m_bPending) return;
-    m_bPending = false;
-    if (m_nPendingGeneration == m_nGeneration.load()) {
-        m_list.Set(std::move(m_pending));
-        CreateDirectory(".\\Group");
-        CreateDirectory(".\\Group\\xml");
-        SaveFileAtomically(kCachePath, m_pendingBytes);
+    BOOL bTaken = FALSE;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        if (!m_bPending) return;
+        m_bPending = false;
+        if (m_nPendingGeneration == m_nGeneration.load()) {
+            m_list.Set(std::move(m_pending));
+            CreateDirectory(".\\Group");
+            CreateDirectory(".\\Group\\xml");
+            SaveFileAtomically(kCachePath, m_pendingBytes);
+            bTaken = TRUE;
+        }
+        m_pending.clear();
+        m_pendingBytes.clear();
     }
-    m_pending.clear();
-    m_pendingBytes.clear();
+    // Every F10 screen of the stock (one kept for Back too) shows it.
+    if (bTaken) AnnounceF10Index(m_nStock, m_list.Get(), this);
 }
 
 std::vector<F10IndexEntry> CF10Index::Entries()

@@ -80,5 +80,6 @@ struct PicPageSetup
     short m_nTab = 0;          // the tab under the quote panel (0-3)
     short m_nSidePanel = 0;    // the Level-2 side panel (0-4)
     short m_nLowerPane = -1;   // the intraday chart's layout mode; -1 none chosen
+    short m_nRankTab = 4;      // the Level-2 ranking panel's tab (0-6), 委托队列 at first
 };
 PicPageSetup& GetPicPageSetup();

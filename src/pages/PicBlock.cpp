@@ -114,7 +114,8 @@ void CPicBlock::Init()
         m_pRankPanel = new CL2RankBlock;
         m_pRankPanel->SetStockId(m_nStockId);
         m_pRankPanel->Init();
-        m_pRankPanel->m_nCurTab = L2_TAB_QUEUE;
+        // The ranking tab the user chose last.
+        m_pRankPanel->ShowTab(GetPicPageSetup().m_nRankTab);
         // The side panel the creator chose (tick detail unless told).
         CreateSidePanel();
         if (m_pSidePanel) m_pSidePanel->Init();

@@ -157,6 +157,7 @@ int CPicBlock::KeyDown(UINT nChar)
         if (m_pRankPanel) {
             m_pRankPanel->SelectTab(m_nRankTab);
             m_pRankPanel->AddData();
+            NoteSetup();
         }
         if (m_nRankTab > 4) RedrawAll();
         return TRUE;
@@ -378,7 +379,9 @@ void CPicBlock::LButtonUp(CPoint pt)
     } else if (m_nChartMode == 1 && In(m_pIndicatorBar, pt)) {
         m_pIndicatorBar->LButtonUp(pt);
     } else if (!m_bHide && m_nChartMode == 0 && In(m_pRankPanel, pt)) {
+        const int nTab = m_pRankPanel->m_nCurTab;
         m_pRankPanel->LButtonUp(pt);
+        if (m_pRankPanel && m_pRankPanel->m_nCurTab != nTab) NoteSetup();
     } else if (In(m_pSidePanel, pt)) {
         m_pSidePanel->LButtonUp(pt);
     } else if (IsShanghai() && In(m_pSideBar, pt)) {

@@ -256,6 +256,8 @@ void CPicBlock::FollowSetup()
         RetireChild(m_pChart);
         BuildMainChart();
     }
+    // The ranking panel asks for the tab's rows as the page is shown.
+    if (m_pRankPanel && setup.m_nRankTab != m_pRankPanel->m_nCurTab) m_pRankPanel->ShowTab(setup.m_nRankTab);
     AdoptParts();
 }
 
@@ -271,6 +273,10 @@ void CPicBlock::NoteSetup()
     // The tabs that every mode has; the chips and the creators' own tabs
     // last only as long as their page.
     if (m_nTab >= 0 && m_nTab <= 3) setup.m_nTab = m_nTab;
+    // The ranking panel's tabs that show anything; the blank one after them
+    // (reached by the key that walks the tabs) is no choice.
+    if (m_pRankPanel && m_pRankPanel->m_nCurTab >= 0 && m_pRankPanel->m_nCurTab <= L2_TAB_STATS)
+        setup.m_nRankTab = static_cast<short>(m_pRankPanel->m_nCurTab);
     // The side panel and the lower pane are chosen on the Level-2 layout,
     // which shows their bars; another page leaves them as chosen there.
     if (!IsLevel2Layout()) return;

@@ -15,12 +15,16 @@ enum StoredThing : int {
     STORED_KLINE_PANES = 0,    // the K-line charts' pane stack and kind
     STORED_DRAW_TOOLS,         // a stock's drawn lines of one period (key: the tool file)
     STORED_INDICATOR_BUTTONS,  // the indicator quick buttons
-    STORED_FORMULAS,           // the formula list: texts, parameters, names
+    STORED_FORMULAS,           // the formula list: texts, parameters, names (detail: an
+                               // IndicatorRename when one took a new name)
     STORED_SECTORS,            // a sector file (detail: its SectorChange)
     STORED_EX_RIGHTS,          // the ex-rights table
     STORED_COLOURS,            // the colour scheme
     STORED_LIST_COLUMNS,       // a list's column file (key: the file)
     STORED_TAX_RATES,          // the account book's tax rates and charges
+    STORED_F10_INDEX,          // a stock's F10 document list (key: the stock's full code)
+    STORED_NEWS_COLUMNS,       // the news columns chosen (the broadcast panes' tabs)
+    STORED_STRIP_INDEXES,      // the status strip's three chosen indexes
 };
 
 struct StoreChange

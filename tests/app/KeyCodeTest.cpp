@@ -21,6 +21,7 @@
 #include "pages/PicBlock.h"
 #include "app/MainFrame.h"
 #include "level2/BigTradeListBlock.h"
+#include "level2/L2RankBlock.h"
 #include "net/AppSession.h"
 #include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
@@ -708,7 +709,8 @@ TEST_F(KeyCodes, TheWayBackKeepsThePagesTheUserSaw)
 }
 
 // The panes and tabs chosen on a stock page (the 大单 side panel, the
-// 大单流向 lower pane, a tab) stay whichever way the next stock comes: in
+// 大单流向 lower pane, a tab, the ranking panel's tab) stay whichever way the
+// next stock comes: in
 // place by Page Down, or on a page of its own by a typed code or a list's
 // Enter, while the page left for it keeps its stock for Esc.
 TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
@@ -721,8 +723,9 @@ TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
         ~FreeAgain() { GetAppSession().m_bFree = TRUE; }
     } freeAgain;
     GetAppSession().m_bFree = FALSE;
-    // The pane, side panel and tab chosen: 大单流向, 大单, tab 2.
-    short nLayout = 10, nSide = 3, nTab = 2;
+    // The pane, side panel, tab and ranking tab chosen: 大单流向, 大单, tab 2,
+    // 撤单排名.
+    short nLayout = 10, nSide = 3, nTab = 2, nRank = 2;
     auto chosenOn = [&](int nStock) {
         auto* pPage = Current<CPicBlock>();
         if (!pPage) return ::testing::AssertionFailure() << "no stock page";
@@ -739,6 +742,10 @@ TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
             !pPage->m_pSideBar->m_buttons[static_cast<size_t>(nSide)]->current)
             return ::testing::AssertionFailure() << "its side button unlit";
         if (pPage->m_nTab != nTab) return ::testing::AssertionFailure() << "tab " << pPage->m_nTab;
+        const CL2RankBlock* pRank = pPage->m_pRankPanel;
+        if (!pRank || pRank->m_nCurTab != nRank) return ::testing::AssertionFailure() << "another ranking tab";
+        if (pRank->m_nSelectedPos != nRank - pRank->m_nFirstTab || pRank->m_tabPictures[pRank->m_nSelectedPos].m_nPngId != 367)
+            return ::testing::AssertionFailure() << "the ranking tab unlit";
         return ::testing::AssertionSuccess();
     };
 
@@ -751,6 +758,12 @@ TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
     g_pMainFrame->SendMessage(WM_FRAME_SIDE_PANEL, 3, 0);
     g_pMainFrame->SendMessage(WM_FRAME_VIEW_TAB, 2, 0);
     g_pMainFrame->SendCommand(34125);
+    // The ranking tab clicked.
+    ASSERT_NE(pFirst->m_pRankPanel, nullptr);
+    const CRect rcRankTab = pFirst->m_pRankPanel->m_rcTabs[nRank - pFirst->m_pRankPanel->m_nFirstTab];
+    ASSERT_FALSE(rcRankTab.IsRectEmpty());
+    pFirst->LButtonDown(rcRankTab.CenterPoint());
+    pFirst->LButtonUp(rcRankTab.CenterPoint());
     ASSERT_TRUE(chosenOn(600000));
 
     struct Route
@@ -790,12 +803,14 @@ TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
         ASSERT_NO_FATAL_FAILURE(r.go());
     }
 
-    // Chosen anew on that page (分价, 委比量比, tab 3): the page Esc returns to
+    // Chosen anew on that page (分价, 委比量比, tab 3, a ranking tab by the key
+    // that walks them from the first: 委托排名): the page Esc returns to
     // follows, and keys there leave the choice as it is for the next page.
     g_pMainFrame->SendMessage(WM_FRAME_SIDE_PANEL, 1, 0);
     g_pMainFrame->SendMessage(WM_FRAME_VIEW_TAB, 3, 0);
     g_pMainFrame->SendCommand(34123);
-    nLayout = 2, nSide = 1, nTab = 3;
+    v->KeyDown(VK_DIVIDE);
+    nLayout = 2, nSide = 1, nTab = 3, nRank = 1;
     ASSERT_TRUE(chosenOn(600001));
     v->KeyDown(VK_ESCAPE);
     EXPECT_TRUE(chosenOn(600004)) << "the page kept for Esc";

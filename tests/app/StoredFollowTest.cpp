@@ -18,6 +18,7 @@
 #include "StockTestSupport.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
+#include "blocks/IndexTickerBlock.h"
 #include "charts/draw/BoxTool.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HisPicChart.h"
@@ -32,6 +33,8 @@
 #include "formula/QuickButtonFile.h"
 #include "formula_ui/FormulaEditDlg.h"
 #include "formula_ui/FormulaPlatformDlg.h"
+#include "news/BroadcastBlock.h"
+#include "news/NewsTags.h"
 #include "level2/tick/RadarWnd.h"
 #include "net/AppSession.h"
 #include "pages/ButtonBarBlock.h"
@@ -81,6 +84,32 @@ protected:
         return nullptr;
     }
     static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
+    // 公式平台 (Alt+F): 修改 on the indicator's row, then 确认. edit answers the
+    // dialogs 修改 opens, FALSE for one it leaves to be cancelled.
+    void ModifyInPlatform(const CString& strName, const std::function<BOOL(CDialog*)>& edit)
+    {
+        const CFormulaList& list = GetDataTables().GetFormulas();
+        int nPlatformShown = 0;
+        m_onDialog = [&](CDialog* p) {
+            if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
+                // Shown a second time, the platform closes at once.
+                if (nPlatformShown++ > 0) {
+                    p->EndDialog(IDOK);
+                    return;
+                }
+                int nRow = 0;
+                while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != strName) ++nRow;
+                pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                QApplication::processEvents();
+                Press(p, CFormulaPlatformDlg::IDC_MODIFY);
+                Press(p, IDOK);
+            } else if (!edit(p)) {
+                p->EndDialog(IDCANCEL);
+            }
+        };
+        m_pFrame->SendCommand(33804);
+        m_onDialog = nullptr;
+    }
 };
 
 // -- formulas
@@ -96,6 +125,17 @@ int ParamOnChart(const CHisPic* pChart, const CString& strName)
     return -1;
 }
 
+// Shows the indicator in the chart's last pane.
+void ShowIndicatorOn(CHisPic* pChart, const CString& strName)
+{
+    ASSERT_NE(pChart, nullptr);
+    ASSERT_FALSE(pChart->m_charts.empty());
+    if (ParamOnChart(pChart, strName) < 0) {
+        ASSERT_TRUE(pChart->ChooseIndicatorOn(pChart->m_charts.back(), strName));
+    }
+    ASSERT_GE(ParamOnChart(pChart, strName), 0);
+}
+
 }  // namespace
 
 // 公式平台 (Alt+F), an indicator's first parameter changed by 修改 and 确认:
@@ -109,46 +149,24 @@ TEST_F(StoredFollow, AFormulaChangeReachesEveryChartThatEvaluatesIt)
     const CString strName = "KDJ";
     ASSERT_NE(list.FindFormula(strName), nullptr);
     ASSERT_FALSE(list.FindFormula(strName)->m_params.empty());
-    // Shows the indicator in the chart's last pane.
-    auto showOn = [&](CHisPic* pChart) {
-        ASSERT_NE(pChart, nullptr);
-        ASSERT_FALSE(pChart->m_charts.empty());
-        if (ParamOnChart(pChart, strName) < 0) {
-            ASSERT_TRUE(pChart->ChooseIndicatorOn(pChart->m_charts.back(), strName));
-        }
-        ASSERT_GE(ParamOnChart(pChart, strName), 0);
-    };
+    auto showOn = [&](CHisPic* pChart) { ShowIndicatorOn(pChart, strName); };
     // 修改 on the indicator's row, its first parameter set to nValue, 确认.
     auto changeParam = [&](short nValue) {
-        int nPlatformShown = 0;
-        m_onDialog = [&](CDialog* p) {
-            if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
-                if (nPlatformShown++ > 0) {
-                    p->EndDialog(IDOK);
-                    return;
-                }
-                int nRow = 0;
-                while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != strName) ++nRow;
-                pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-                QApplication::processEvents();
-                Press(p, CFormulaPlatformDlg::IDC_MODIFY);
-                Press(p, IDOK);
-            } else if (auto* pEdit = dynamic_cast<CFormulaEditDlg*>(p)) {
+        ModifyInPlatform(strName, [&](CDialog* p) {
+            if (auto* pEdit = dynamic_cast<CFormulaEditDlg*>(p)) {
                 pEdit->m_lcParams.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
                 QApplication::processEvents();
                 Press(p, CFormulaEditDlg::IDC_PARAM_EDIT);
                 Press(p, IDOK);
-            } else if (dynamic_cast<CFormulaVariableDlg*>(p)) {
-                CString strValue;
-                strValue.Format("%d", nValue);
-                p->GetDlgItem(CFormulaVariableDlg::IDC_DEFAULT)->SetWindowText(strValue);
-                Press(p, IDOK);
-            } else {
-                p->EndDialog(IDCANCEL);
+                return TRUE;
             }
-        };
-        m_pFrame->SendCommand(33804);
-        m_onDialog = nullptr;
+            if (!dynamic_cast<CFormulaVariableDlg*>(p)) return FALSE;
+            CString strValue;
+            strValue.Format("%d", nValue);
+            p->GetDlgItem(CFormulaVariableDlg::IDC_DEFAULT)->SetWindowText(strValue);
+            Press(p, IDOK);
+            return TRUE;
+        });
         ASSERT_EQ(list.FindFormula(strName)->m_params[0]->m_nDefault, nValue) << "the list took the change";
     };
     const short nOld = list.FindFormula(strName)->m_params[0]->m_nDefault;
@@ -217,7 +235,104 @@ std::vector<CString> Sorted(std::vector<CString> names)
     return names;
 }
 
+// The indicator's place in the formula list, -1 without one.
+int FormulaIndex(const CString& strName)
+{
+    const CFormulaList& list = GetDataTables().GetFormulas();
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetAt(i)->m_strName == strName) return i;
+    return -1;
+}
+
 }  // namespace
+
+// 公式平台 (Alt+F), KDJ renamed by 修改 and 确认 with KDJ on the K-line and the
+// indicator bar of the page on the screen and of the page kept for Back, then
+// renamed again in the 金股扫描 window's K-line: every chart shows and
+// computes the new name, every bar shows it in the old name's place (the
+// order kept), the button file names it on the old line, and a start again
+// shows it.
+TEST_F(StoredFollow, ARenameReachesEveryChartAndBarWhereverItIsShown)
+{
+    CFormulaList& list = GetDataTables().GetFormulas();
+    ASSERT_NE(list.FindFormula("KDJ"), nullptr);
+    const std::vector<CString> ten = {"MACD", "KDJ", "BOLL", "CCI", "DMI", "EMA", "MA", "OBV", "PSY", "WR"};
+    CreateDirectory(".\\Group");
+    std::string file;
+    for (const CString& s : ten) file += std::string(s.GetString()) + "\r\n";
+    ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", file));
+    // 修改 on the indicator's row, the name box given the new name, 确认.
+    auto rename = [&](const CString& strOld, const CString& strNew) {
+        ModifyInPlatform(strOld, [&](CDialog* p) {
+            if (!dynamic_cast<CFormulaEditDlg*>(p)) return FALSE;
+            p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText(strNew);
+            Press(p, IDOK);
+            return TRUE;
+        });
+        ASSERT_NE(list.FindFormula(strNew), nullptr) << "the list took the new name";
+        ASSERT_EQ(list.FindFormula(strOld), nullptr);
+    };
+    struct Place
+    {
+        const char* pszWhere;
+        const CHisPic* pChart;
+        const CButtonBarBlock* pBar;
+    };
+    // Each place computes the new name, none the old; each bar shows the
+    // captions it had with the new name in place; the file likewise.
+    auto expectRenamed = [&](const std::vector<Place>& places, const CString& strOld, const CString& strNew,
+                             const std::vector<CString>& barBefore, std::vector<CString>& fileNames) {
+        std::vector<CString> barAfter = barBefore;
+        std::replace(barAfter.begin(), barAfter.end(), strOld, strNew);
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.pszWhere);
+            EXPECT_GE(ParamOnChart(place.pChart, strNew), 0) << "the chart computes the renamed indicator";
+            EXPECT_LT(ParamOnChart(place.pChart, strOld), 0);
+            if (!place.pBar) continue;
+            EXPECT_EQ(place.pBar->Captions(), barAfter) << "the bar keeps its order";
+            for (const CBarButtonItem* pButton : place.pBar->m_buttons)
+                EXPECT_EQ(pButton->index, FormulaIndex(pButton->caption)) << pButton->caption.GetString();
+        }
+        std::replace(fileNames.begin(), fileNames.end(), strOld, strNew);
+        EXPECT_EQ(ButtonsInFile(), fileNames) << "the button file";
+    };
+    std::vector<CString> fileNames = ten;
+
+    CPicBlock* pKept = OpenPage("0600000", 1);
+    ASSERT_NE(pKept, nullptr);
+    auto* pKeptChart = dynamic_cast<CHisPic*>(pKept->GetChart());
+    ASSERT_NO_FATAL_FAILURE(ShowIndicatorOn(pKeptChart, "KDJ"));
+    CPicBlock* pShown = OpenPage("0600036", 1);
+    ASSERT_NE(pShown, nullptr);
+    ASSERT_NE(pShown, pKept);
+    ASSERT_NO_FATAL_FAILURE(ShowIndicatorOn(dynamic_cast<CHisPic*>(pShown->GetChart()), "KDJ"));
+    const std::vector<CString> barBefore = pShown->m_pIndicatorBar->Captions();
+    ASSERT_EQ(pKept->m_pIndicatorBar->Captions(), barBefore);
+    ASSERT_NE(std::find(barBefore.begin(), barBefore.end(), CString("KDJ")), barBefore.end());
+    ASSERT_NO_FATAL_FAILURE(rename("KDJ", "ZKDJ"));
+    expectRenamed({{"the page on the screen", dynamic_cast<CHisPic*>(pShown->GetChart()), pShown->m_pIndicatorBar},
+                   {"the page kept for Back", pKeptChart, pKept->m_pIndicatorBar}},
+                  "KDJ", "ZKDJ", barBefore, fileNames);
+
+    // The floating window (which closes the pages): 金股扫描's K-line.
+    RadarPicView* pPane = OpenRadarPane();
+    ASSERT_NE(pPane, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowIndicatorOn(dynamic_cast<CHisPic*>(pPane->GetChart(1)), "ZKDJ"));
+    ASSERT_NO_FATAL_FAILURE(rename("ZKDJ", "YKDJ"));
+    expectRenamed({{"the 金股扫描 window", dynamic_cast<CHisPic*>(pPane->GetChart(1)), nullptr}}, "ZKDJ", "YKDJ", {},
+                  fileNames);
+    pPane->SetStock(600001);
+    EXPECT_GE(ParamOnChart(dynamic_cast<CHisPic*>(pPane->GetChart(1)), "YKDJ"), 0)
+        << "the 金股扫描 window, another stock picked";
+    CloseRadarWindow();
+
+    // A start again: the bar and the formula list show it.
+    const std::vector<CString> restarted = CButtonBarBlock(BAR_KIND_INDICATOR).Captions();
+    EXPECT_NE(std::find(restarted.begin(), restarted.end(), CString("YKDJ")), restarted.end()) << "a start again";
+    list.ClearFormulas();
+    list.LoadFormulas();
+    EXPECT_NE(list.FindFormula("YKDJ"), nullptr) << "the formula file";
+}
 
 // Group\DefaultZB.txt holds ten names. 600000's K-line page, then 600036's:
 // "+" on the page in front with five indicators ticked and confirmed writes
@@ -356,6 +471,69 @@ TEST_F(StoredFollow, DrawnLinesAreTheToolFileOnEveryChartOfTheStock)
     auto* pLaterChart = dynamic_cast<CMinuteChartBlock*>(pLater->GetChart());
     ASSERT_NE(pLaterChart, nullptr);
     EXPECT_TRUE(pLaterChart->m_tools.empty()) << "a page opened later";
+}
+
+namespace {
+
+std::vector<CString> TabCaptions(const CLBtInfoBlock* pPane)
+{
+    std::vector<CString> out;
+    if (pPane)
+        for (const auto& p : pPane->m_tabs) out.push_back(p->m_strCaption);
+    return out;
+}
+
+}  // namespace
+
+// The enlarged broadcast page with its news columns, kept for Back behind a
+// stock page, and another one shown after it; a column closed on the page in
+// front: the column file lacks it at once, the page kept for Back, the
+// ticker's pane and the kept page shown again by Esc show the columns left,
+// and so does a page opened later.
+TEST_F(StoredFollow, TheNewsColumnsAreTheFileOnEveryBroadcastPane)
+{
+    CChildView* v = View();
+    v->LayoutTickerBlock(0);
+    auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
+    ASSERT_NE(pTicker, nullptr);
+    auto* pPane = dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast);
+    ASSERT_NE(pPane, nullptr);
+    const std::vector<CString> before = TabCaptions(pPane);
+    ASSERT_NE(std::find(before.begin(), before.end(), CString("大盘资讯")), before.end()) << "the ticker's tall pane";
+    v->ShowBroadcastPage();
+    auto* pKept = dynamic_cast<CLBtInfoBlock*>(v->m_pBlock);
+    ASSERT_NE(pKept, nullptr);
+    ASSERT_EQ(TabCaptions(pKept), before);
+    ASSERT_NE(OpenPage("0600000", 0), nullptr);
+    v->ShowBroadcastPage();
+    auto* pShown = dynamic_cast<CLBtInfoBlock*>(v->m_pBlock);
+    ASSERT_NE(pShown, nullptr);
+    ASSERT_NE(pShown, pKept);
+    ASSERT_EQ(v->GetHistoryCount(), 2) << "the first page kept for Back";
+    v->Invalidate(FALSE);
+    ASSERT_TRUE(Pump([&] {
+        return std::any_of(pShown->m_tabs.begin(), pShown->m_tabs.end(),
+                           [](const auto& p) { return p->m_strCaption == "大盘资讯" && !p->m_rcClose.IsRectEmpty(); });
+    })) << "the page drew its tabs";
+    for (const auto& p : pShown->m_tabs)
+        if (p->m_strCaption == "大盘资讯") {
+            const CPoint pt = p->m_rcClose.CenterPoint();
+            pShown->LButtonDown(pt);
+            pShown->LButtonUp(pt);
+            break;
+        }
+    std::vector<CString> after = before;
+    std::erase(after, CString("大盘资讯"));
+    EXPECT_EQ(TabCaptions(pShown), after) << "the page on the screen";
+    EXPECT_EQ(LoadChosenColumns("Group\\DefaultTagF9.txt"), after) << "the column file, at once";
+    EXPECT_EQ(TabCaptions(pKept), after) << "the page kept for Back";
+    EXPECT_EQ(TabCaptions(pPane), after) << "the ticker's pane";
+    v->KeyDown(VK_ESCAPE);
+    v->KeyDown(VK_ESCAPE);
+    ASSERT_EQ(v->m_pBlock, pKept);
+    EXPECT_EQ(TabCaptions(pKept), after) << "the page shown again";
+    v->ShowBroadcastPage();
+    EXPECT_EQ(TabCaptions(dynamic_cast<CLBtInfoBlock*>(v->m_pBlock)), after) << "a page opened later";
 }
 
 // 外观设置 with the 金股扫描 window open: its K-line takes the new background

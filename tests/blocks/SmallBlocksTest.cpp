@@ -4,6 +4,8 @@
 // block scroll bar where a page or a track leaves nothing to divide by.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <vector>
 
@@ -227,6 +229,31 @@ TEST_F(StripTest, IndexChoiceComesFromAndGoesToTheSettings)
     EXPECT_EQ(GetPrivateProfileInt("System", "SH_Index", 0, strIni), 1u);
     EXPECT_EQ(GetPrivateProfileInt("System", "SZ_Index", 0, strIni), 10u);
     EXPECT_EQ(GetPrivateProfileInt("System", "HS_300", 0, strIni), 300u);
+}
+
+// An index chosen on one strip is in the settings at once, before any strip
+// ends, and every other strip shows it; a strip that ends writes back no
+// older choice, and one made later reads the choice.
+TEST_F(StripTest, AnIndexChosenOnOneStripIsStoredAtOnceAndShownOnEvery)
+{
+    const CString strIni = GetAppFolder() + "TVORK.ini";
+    auto stored = [&](const char* pszKey) { return static_cast<long>(GetPrivateProfileInt("System", pszKey, 0, strIni)); };
+    auto first = std::make_unique<CMyStateWnd>();
+    CMyStateWnd second;
+    second.m_nMenuBlock = 3;
+    second.SetIndexCode(CMyStateWnd::MenuCodeOf(61219));
+    EXPECT_EQ(stored("HS_300"), 1399004) << "kept at once";
+    EXPECT_EQ(first->m_index3.m_nStockId, 1399004) << "the other strip";
+    first->m_nMenuBlock = 1;
+    first->SetIndexCode(CMyStateWnd::MenuCodeOf(61216));
+    EXPECT_EQ(second.m_index1.m_nStockId, 2);
+    first.reset();
+    EXPECT_EQ(stored("SH_Index"), 2);
+    EXPECT_EQ(stored("HS_300"), 1399004) << "the strip that ended wrote no older choice";
+    CMyStateWnd later;
+    EXPECT_EQ(later.m_index1.m_nStockId, 2);
+    EXPECT_EQ(later.m_index2.m_nStockId, 1399001);
+    EXPECT_EQ(later.m_index3.m_nStockId, 1399004);
 }
 
 TEST_F(StripTest, LogoOpensTheSiteThroughTheDesktop)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -30,6 +31,7 @@
 #include "news/NewsTitleBlock.h"
 #include "news/TxtBlock.h"
 #include "news/UrlList.h"
+#include "pages/F10Index.h"
 #include "news/WebIndex.h"
 #include "news/WebRetry.h"
 #include "platform/Dc.h"
@@ -353,6 +355,67 @@ TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
 // either end). However the screen came to its stock: opened on it (a list,
 // 10, the start page) or switched to it by a typed code (which stepped the
 // boxes back by one, so PgUp skipped a stock), or a code the table lacks.
+// The F10 screen of 600000, then another stock's index fetched: by an F10
+// screen of 600004 (F10 typed on another stock) and by the stock page's
+// index of 600006. Laid out again (shown again by Esc) the first screen's
+// tabs are 600000's and a tab opens 600000's document; a fetch of 600000's
+// index elsewhere reaches it.
+TEST_F(NewsBlocksSim, F10TabsStayTheStocksOwnWhateverIsFetchedSince)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
+    CTxtBlock kept;
+    OpenF10(kept);
+    kept.AddData();
+    ASSERT_EQ(CString("600000_1.txt"), kept.m_tabs[0].strFile);
+    const auto fileOfTab = [&](int i) { return kept.m_tabs[i].strFile; };
+    // The stock page's index of a stock fetched, waited for until the list is
+    // the stock's.
+    const auto fetchForPage = [&](int nStock) {
+        CF10Index index;
+        index.m_baseUrl = [] { return GetUrlList().GetWebServiceUrl(); };
+        index.Start(nStock, FALSE);
+        CString strFirst;
+        strFirst.Format("%06d_1.txt", nStock);
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<F10IndexEntry> entries = index.Entries();
+            return !entries.empty() && CString(FieldText(entries[0].szFile)) == strFirst;
+        }));
+    };
+    const struct
+    {
+        const char* pszWhat;
+        std::function<void()> fetch;
+    } rows[] = {
+        {"an F10 screen of 600004",
+         [&] {
+             CTxtBlock other;
+             other.SetStockId(600004);
+             other.Init();
+             other.SetRect(0, 0, 1600, 1000);
+             other.AddData();
+             ASSERT_EQ(CString("600004_1.txt"), other.m_tabs[0].strFile);
+         }},
+        {"the stock page's index of 600006",
+         [&] { fetchForPage(600006); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ASSERT_NO_FATAL_FAILURE(row.fetch());
+        kept.SetRect(0, 0, 1600, 1000);
+        EXPECT_EQ(CString("600000_1.txt"), fileOfTab(0));
+        EXPECT_EQ(CString("600000_3.txt"), fileOfTab(2));
+        kept.LButtonDown(kept.m_tabs[2].rc.CenterPoint());
+        EXPECT_EQ("SH600000_3.txt", kept.DocumentName());
+        EXPECT_NE(-1, kept.m_lines[0].Find("股东研究"));
+    }
+    // 600000's index fetched by the stock page: the screen takes it.
+    kept.m_tabs[4].strFile.Empty();
+    ASSERT_NO_FATAL_FAILURE(fetchForPage(600000));
+    EXPECT_EQ(CString("600000_5.txt"), fileOfTab(4)) << "the screen follows its stock's index";
+    EXPECT_EQ(1, kept.m_tabs[2].nSelected) << "the chosen document stays lit";
+}
+
 TEST_F(NewsBlocksSim, F10StepsToTheStocksJustBeforeAndAfter)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

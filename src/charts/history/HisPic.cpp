@@ -106,15 +106,8 @@ long long BarOrderKey(short nPeriod, int nDate)
 
 }  // namespace
 
-std::vector<CHisPic*>& CHisPic::LiveCharts()
-{
-    static std::vector<CHisPic*> charts;
-    return charts;
-}
-
 CHisPic::CHisPic()
 {
-    LiveCharts().push_back(this);
     CDataTables& tables = GetDataTables();
     m_dwNewsDataID = static_cast<DWORD>(tables.NextRequestSerial());
     m_dwDataID = static_cast<DWORD>(tables.NextRequestSerial());
@@ -124,7 +117,6 @@ CHisPic::CHisPic()
 
 CHisPic::~CHisPic()
 {
-    std::erase(LiveCharts(), this);
     // Nothing is written: the user's panes were kept when they were changed,
     // and this chart's may be older than another's.
     ClearCharts();

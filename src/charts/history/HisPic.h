@@ -18,6 +18,7 @@
 #include "data/ExRightsWatcher.h"
 #include "data/NewsTitle.h"
 #include "formula/DdxCalc.h"
+#include "formula/FormulaList.h"
 #include "formula/DdyCalc.h"
 #include "formula/DplxCalc.h"
 #include "formula/GzzbCalc.h"
@@ -167,8 +168,9 @@ public:
     // the formula list holds it by its new name: the stacks saved in the
     // settings, the built-in stack's names (the volume pane's VOLName), the
     // stock page's indicator buttons (Group\DefaultZB.txt) and the formula
-    // file take the new name, then every open K-line chart's panes and every
-    // CIndicatorRenameFollower. A write that fails is told at once and what
+    // file take the new name, then it is announced (STORED_FORMULAS with an
+    // IndicatorRename) to every chart and bar that shows it, wherever they
+    // are shown. A write that fails is told at once and what
     // was written is put back: FALSE, nothing renamed, and the caller puts
     // the list back.
     static BOOL RenameIndicator(const CString& strOld, const CString& strNew);
@@ -271,11 +273,9 @@ public:
     void DrawAllTitles(CDC* pDC);
     void DrawAllCursorLines(CDC* pDC);
     void EraseAllCursorLines(CDC* pDC);
-    // The panes naming strOld name strNew, their indicator found again.
+    // The panes naming strOld name strNew, their indicator found again and
+    // computed, drawn when the chart is on the screen.
     void RenamePanes(const CString& strOld, const CString& strNew);
-    // The K-line charts that exist, for a rename or a change of the panes to
-    // reach (UI thread).
-    static std::vector<CHisPic*>& LiveCharts();
     // Changes the period: bars reset, settings kept, new request.
     void SetPeriod(short nPeriod);
     // Changes the ex-rights mode 0..2 and recalculates.
@@ -548,6 +548,11 @@ protected:
                                   if (change.pFrom != this) FollowStoredStack();
                               }};
     CStoreWatcher m_formulaWatch{STORED_FORMULAS, [this](const StoreChange& change) {
-                                     if (change.pFrom != this) FollowFormulas();
+                                     if (change.pFrom == this) return;
+                                     // A rename changes names only: the panes of it follow.
+                                     if (auto* p = static_cast<const IndicatorRename*>(change.pDetail))
+                                         RenamePanes(p->strOld, p->strNew);
+                                     else
+                                         FollowFormulas();
                                  }};
 };

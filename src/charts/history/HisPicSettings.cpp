@@ -11,7 +11,6 @@
 #include "charts/history/DragLineTracker.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HistoryNews.h"
-#include "charts/history/IndicatorRenameFollower.h"
 #include "charts/history/KLineSettings.h"
 #include "charts/history/TechPic.h"
 #include "data/DataTables.h"
@@ -19,6 +18,7 @@
 #include "formula/QuickButtonFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/StoreWatcher.h"
 
 namespace {
 
@@ -75,15 +75,19 @@ BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
         ReportSaveFailure("公式文件");
         return FALSE;
     }
-    for (CHisPic* pChart : LiveCharts()) pChart->RenamePanes(strOld, strNew);
-    // A copy: a follower may come or go while it follows.
-    const std::vector<CIndicatorRenameFollower*> followers = CIndicatorRenameFollower::Followers();
-    for (CIndicatorRenameFollower* p : followers) p->FollowIndicatorRename(strOld, strNew);
+    // Every chart and bar that shows the indicator, wherever it is shown,
+    // takes the new name in its place.
+    const IndicatorRename rename{strOld, strNew};
+    StoreChange change;
+    change.nThing = STORED_FORMULAS;
+    change.pDetail = &rename;
+    AnnounceStoreChange(change);
     return TRUE;
 }
 
 void CHisPic::RenamePanes(const CString& strOld, const CString& strNew)
 {
+    if (m_bRetired) return;
     BOOL bRenamed = FALSE;
     for (CTechPic* p : m_charts) {
         if (p->m_strBaseIndicator == strOld) p->m_strBaseIndicator = strNew;

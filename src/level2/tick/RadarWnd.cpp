@@ -256,11 +256,6 @@ void RadarPicView::CreateCharts()
     OnSize(0, rc.Width(), rc.Height());
 }
 
-void RadarPicView::FollowIndicatorRename(const CString&, const CString&)
-{
-    if (IsWindow()) Invalidate(FALSE);
-}
-
 void RadarPicView::SetStock(long nFullCode)
 {
     m_nStock = nFullCode;

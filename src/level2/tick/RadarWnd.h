@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "charts/history/IndicatorRenameFollower.h"
 #include "level2/tick/RadarData.h"
 #include "platform/ControlsList.h"
 #include "platform/StoreWatcher.h"
@@ -81,7 +80,7 @@ protected:
 // selected in the radar list, side by side; a click on a chart opens the
 // single-stock page on that chart. The pane alone draws them: to the main
 // view they are off screen.
-class RadarPicView : public CWnd, public CIndicatorRenameFollower
+class RadarPicView : public CWnd
 {
 public:
     RadarPicView();
@@ -94,8 +93,6 @@ public:
     // Chart 0 the intraday chart, 1 the K-line chart; NULL before
     // CreateCharts or when no chart could be made.
     CBlockBase* GetChart(int n) const;
-    // The K-line chart took the new name: the pane shows it.
-    void FollowIndicatorRename(const CString& strOld, const CString& strNew) override;
 
     CRect m_rcClient;
     CRect m_rcLeft;
