@@ -3,7 +3,8 @@
 // market clock the pushes two clients read are. One client reads all it is
 // sent at once; the other reads 64 kB every 100 ms, as a client that cannot
 // keep up with the pushes (a busy window, a debugger). Both subscribe to
-// three stocks' intraday pushes and one tick list; the client keeps one
+// three stocks' intraday pushes, one tick list and three K-line charts (their
+// running bars pushed as they follow the trades); the client keeps one
 // intraday record a minute for its replay, so it also counts the minutes
 // that have one.
 //
@@ -13,12 +14,16 @@
 // three minutes). Run by hand; asserts nothing.
 #include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace simbench;
+
+// The user and system CPU seconds a process has used.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t nClose = text.rfind(')');
+    if (nClose == std::string::npos) return 0;
+    std::istringstream fields(text.substr(nClose + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k) {
+        if (k == 14) utime = std::stoull(field);
+        if (k == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 int ToSeconds(int nHhmmss) { return nHhmmss / 10000 * 3600 + nHhmmss / 100 % 100 * 60 + nHhmmss % 100; }
 
@@ -57,6 +79,18 @@ struct Reader
             PutBe(body, nCode, 4);
             PutBe(body, 0, 4);
             if (!client.Send(++dwSerial, MSG_INTRADAY_SUBSCRIBE, body)) return false;
+        }
+        // Standing K-line requests, as open charts hold them: 600000's 5-minute
+        // and day bars, 600004's 60-minute bars. Their newest bar is pushed as
+        // it changes.
+        const std::pair<unsigned, int> charts[] = {{600000u, 6}, {600000u, 1}, {600004u, 9}};
+        for (const auto& [nCode, nPeriod] : charts) {
+            std::vector<BYTE> body;
+            PutBe(body, nCode, 4);
+            PutBe(body, static_cast<unsigned>(nPeriod), 2);
+            PutBe(body, 240, 2);  // bars
+            PutBe(body, 0, 2);    // skipped
+            if (!client.Send(++dwSerial, 11106, body)) return false;
         }
         std::vector<BYTE> ticks;
         PutBe(ticks, 600000, 4);
@@ -141,6 +175,8 @@ int main(int argc, char** argv)
                 dMaxSlowLag);
     std::printf("  read: prompt %.1f MB, slow %.1f MB; minutes with a record of 600000: prompt %zu, slow %zu\n",
                 prompt.nBytes / 1048576.0, slow.nBytes / 1048576.0, prompt.minutes.size(), slow.minutes.size());
+    std::printf("  simulator CPU: %.1f s over %.1f s of wall time\n", CpuSeconds(sim.Pid()),
+                std::chrono::duration<double>(Clock::now() - t0).count());
     sim.Stop();
     std::string cmd = std::string("rm -rf ") + pszFolder;
     return std::system(cmd.c_str()) == 0 ? 0 : 1;
