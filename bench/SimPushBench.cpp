@@ -106,7 +106,9 @@ struct Reader
             nBytes += REQ_HEADER_SIZE + static_cast<long long>(body.size());
             StockPush push;
             if (r.wType != MSG_STOCK_PUSH || !DecodeStockPush(body, push)) return;
-            nNewestPush = static_cast<int>(push.nServerTime);
+            // A subscription's backlog of the day comes first: the newest is
+            // the latest time read, not the last message.
+            nNewestPush = std::max(nNewestPush, static_cast<int>(push.nServerTime));
             if (push.nFullCode == 600000 && push.pRecord)
                 minutes.insert(static_cast<int>(push.pRecord[4] | push.pRecord[5] << 8 | push.pRecord[6] << 16) / 100);
         });
@@ -135,10 +137,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The clients could not subscribe.\n");
         return 1;
     }
-    // The market clock as the first push shows it, before anything queued.
+    // The market clock as the running pushes show it: the first push, then
+    // what follows for half a second (the day's backlog comes first).
     while (prompt.nNewestPush < 0 && prompt.bOpen) {
         pollfd p{prompt.client.Fd(), POLLIN, 0};
         poll(&p, 1, 100);
+        prompt.Read(1 << 20);
+    }
+    for (const auto tDrain = Clock::now() + std::chrono::milliseconds(500); Clock::now() < tDrain && prompt.bOpen;) {
+        pollfd p{prompt.client.Fd(), POLLIN, 0};
+        poll(&p, 1, 20);
         prompt.Read(1 << 20);
     }
     const auto t0 = Clock::now();

@@ -12,11 +12,9 @@
 #include "AppFolderFixture.h"
 #include "DialogDriver.h"
 #include "MessageBoxRecorder.h"
-#include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
-#include "formula/IndicatorDef.h"
 #include "platform/Controls.h"
 #include "screening_ui/PellanLineSelectDlg.h"
 #include "screening_ui/QuickCondDlg.h"
@@ -37,15 +35,7 @@ protected:
     {
         AppFolderTest::SetUp();
         GetDataTables().ClearStocks();
-        auto* def = new CIndicatorDef;
-        def->m_strName = "MA";
-        def->AddLine("MA1", "CLOSE");
-        def->AddLine("MA2", "OPEN");
-        m_host.formulas.AddFormula(def);
-        for (const int code : {600001, 600002}) {
-            ASSERT_NE(testsupport::AddStock(code, "股票"), nullptr);
-            screeningtest::WriteDayFile(code, screeningtest::MakeBars({5, 6}));
-        }
+        for (const int code : {600001, 600002}) ASSERT_NE(testsupport::AddStock(code, "股票"), nullptr);
     }
     void TearDown() override
     {
@@ -65,8 +55,6 @@ protected:
         testsupport::PressKey(p, Qt::Key_Delete);
         testsupport::TypeText(p, pszText);
     }
-
-    screeningtest::ScreenHost m_host;
 };
 
 struct TypedFieldRow
