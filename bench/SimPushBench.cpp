@@ -3,7 +3,8 @@
 // market clock the pushes two clients read are. One client reads all it is
 // sent at once; the other reads 64 kB every 100 ms, as a client that cannot
 // keep up with the pushes (a busy window, a debugger). Both subscribe to
-// three stocks' intraday pushes and one tick list; the client keeps one
+// three stocks' intraday pushes, one tick list and three K-line charts (their
+// running bars pushed as they follow the trades); the client keeps one
 // intraday record a minute for its replay, so it also counts the minutes
 // that have one.
 //
@@ -13,12 +14,16 @@
 // three minutes). Run by hand; asserts nothing.
 #include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace simbench;
+
+// The user and system CPU seconds a process has used.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t nClose = text.rfind(')');
+    if (nClose == std::string::npos) return 0;
+    std::istringstream fields(text.substr(nClose + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k) {
+        if (k == 14) utime = std::stoull(field);
+        if (k == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 int ToSeconds(int nHhmmss) { return nHhmmss / 10000 * 3600 + nHhmmss / 100 % 100 * 60 + nHhmmss % 100; }
 
@@ -58,6 +80,18 @@ struct Reader
             PutBe(body, 0, 4);
             if (!client.Send(++dwSerial, MSG_INTRADAY_SUBSCRIBE, body)) return false;
         }
+        // Standing K-line requests, as open charts hold them: 600000's 5-minute
+        // and day bars, 600004's 60-minute bars. Their newest bar is pushed as
+        // it changes.
+        const std::pair<unsigned, int> charts[] = {{600000u, 6}, {600000u, 1}, {600004u, 9}};
+        for (const auto& [nCode, nPeriod] : charts) {
+            std::vector<BYTE> body;
+            PutBe(body, nCode, 4);
+            PutBe(body, static_cast<unsigned>(nPeriod), 2);
+            PutBe(body, 240, 2);  // bars
+            PutBe(body, 0, 2);    // skipped
+            if (!client.Send(++dwSerial, 11106, body)) return false;
+        }
         std::vector<BYTE> ticks;
         PutBe(ticks, 600000, 4);
         PutBe(ticks, 0, 2);
@@ -72,7 +106,9 @@ struct Reader
             nBytes += REQ_HEADER_SIZE + static_cast<long long>(body.size());
             StockPush push;
             if (r.wType != MSG_STOCK_PUSH || !DecodeStockPush(body, push)) return;
-            nNewestPush = static_cast<int>(push.nServerTime);
+            // A subscription's backlog of the day comes first: the newest is
+            // the latest time read, not the last message.
+            nNewestPush = std::max(nNewestPush, static_cast<int>(push.nServerTime));
             if (push.nFullCode == 600000 && push.pRecord)
                 minutes.insert(static_cast<int>(push.pRecord[4] | push.pRecord[5] << 8 | push.pRecord[6] << 16) / 100);
         });
@@ -101,10 +137,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The clients could not subscribe.\n");
         return 1;
     }
-    // The market clock as the first push shows it, before anything queued.
+    // The market clock as the running pushes show it: the first push, then
+    // what follows for half a second (the day's backlog comes first).
     while (prompt.nNewestPush < 0 && prompt.bOpen) {
         pollfd p{prompt.client.Fd(), POLLIN, 0};
         poll(&p, 1, 100);
+        prompt.Read(1 << 20);
+    }
+    for (const auto tDrain = Clock::now() + std::chrono::milliseconds(500); Clock::now() < tDrain && prompt.bOpen;) {
+        pollfd p{prompt.client.Fd(), POLLIN, 0};
+        poll(&p, 1, 20);
         prompt.Read(1 << 20);
     }
     const auto t0 = Clock::now();
@@ -141,6 +183,8 @@ int main(int argc, char** argv)
                 dMaxSlowLag);
     std::printf("  read: prompt %.1f MB, slow %.1f MB; minutes with a record of 600000: prompt %zu, slow %zu\n",
                 prompt.nBytes / 1048576.0, slow.nBytes / 1048576.0, prompt.minutes.size(), slow.minutes.size());
+    std::printf("  simulator CPU: %.1f s over %.1f s of wall time\n", CpuSeconds(sim.Pid()),
+                std::chrono::duration<double>(Clock::now() - t0).count());
     sim.Stop();
     std::string cmd = std::string("rm -rf ") + pszFolder;
     return std::system(cmd.c_str()) == 0 ? 0 : 1;

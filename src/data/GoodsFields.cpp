@@ -1,6 +1,7 @@
 #include "data/GoodsFields.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -207,6 +208,25 @@ double PriceFigure(float fPrice)
 {
     if (!std::isfinite(fPrice)) return fPrice;
     return std::nearbyint(static_cast<double>(fPrice) * 1000) / 1000;
+}
+
+double TypedDecimal(float f)
+{
+    if (!std::isfinite(f)) return f;
+    // The fewest decimals that read back as the same float; the fields hold
+    // a few (prices, fees, rates), so this rarely goes past a handful.
+    const double d = f;
+    double dScale = 1;
+    for (int k = 0; k <= 6; ++k, dScale *= 10) {
+        const double r = std::nearbyint(d * dScale) / dScale;
+        if (static_cast<float>(r) == f) return r;
+    }
+    // Otherwise the shortest decimal that reads back as the same float.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof(text), f);
+    double dParsed = d;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, dParsed);
+    return dParsed;
 }
 
 signed char CompareWithBase(float fBase, float fValue)

@@ -19,5 +19,8 @@ float ScaleFieldValue(short nField, int nValue);
 // is what every sum and product works with, so money made from it is right
 // to the fen (53.76f times a million shares is 53,760,000.00, not .32 less).
 double PriceFigure(float fPrice);
+// A figure the user typed and a float keeps (a price, a rate, a fee, a
+// ratio) as the decimal typed: 56.47f gives 56.47, 0.0125f gives 0.0125.
+double TypedDecimal(float f);
 // 1 when value > base, -1 when below, 0 when equal (rise and fall colouring).
 signed char CompareWithBase(float fBase, float fValue);

@@ -6,7 +6,7 @@ BuyCostResult CalcBuyCost(float fVolume, float fBuyPrice, float fFeeRate)
 {
     BuyCostResult res;
     if (!(fBuyPrice > 0)) return res;
-    const double r = fFeeRate / 1000.0;
+    const double r = TypedDecimal(fFeeRate) / 1000.0;
     const double dPrincipal = static_cast<double>(fVolume) * PriceFigure(fBuyPrice);
     res.bValid = TRUE;
     res.dInvested = dPrincipal * (1 + r);
@@ -23,7 +23,7 @@ BuyCostResult CalcBuyCost(float fVolume, float fBuyPrice, float fFeeRate)
 SellResult CalcSell(float fVolume, float fBuyPrice, float fSellPrice, float fFeeRate)
 {
     SellResult res;
-    const double r = fFeeRate / 1000.0;
+    const double r = TypedDecimal(fFeeRate) / 1000.0;
     if (fBuyPrice > 0) {
         const double dPrincipal = static_cast<double>(fVolume) * PriceFigure(fBuyPrice);
         res.bBuy = TRUE;

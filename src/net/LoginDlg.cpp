@@ -252,7 +252,16 @@ void CLoginDlg::OnOffline()
 
 void CLoginDlg::OnHostDropDown()
 {
+    // A host the user typed or chose stays in the box: the list opens on its
+    // entry, or on none for a host of the user's own.
+    const CString strShown = m_comboHost.GetWindowText();
     FillHosts();
+    if (!strShown.IsEmpty()) {
+        const int nShown = m_comboHost.FindStringExact(-1, strShown);
+        m_comboHost.SetCurSel(nShown);
+        if (nShown < 0) m_comboHost.SetWindowText(strShown);
+        return;
+    }
     const int nFound = FindServerHost(GetAppSession().m_hosts, GetAppSession().m_strServer);
     m_comboHost.SetCurSel(nFound < 0 ? 0 : nFound);
 }

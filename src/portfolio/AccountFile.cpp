@@ -215,9 +215,14 @@ int CountSharesBefore(int32_t time, const char* pszCode, const AccountRecord* pR
     return CHoldingHistory(pRecords, nCount, pszCode).SharesBefore(time, pszCode);
 }
 
+double AverageCost(double dCost, int nShares)
+{
+    return nShares != 0 ? dCost / nShares : 0.0;
+}
+
 void CCostBasis::Average()
 {
-    m_fAverage = m_nShares != 0 ? static_cast<float>(m_dCost / m_nShares) : 0.0f;
+    m_dAverage = AverageCost(m_dCost, m_nShares);
 }
 
 void CCostBasis::Apply(const AccountRecord& rec)
@@ -230,16 +235,16 @@ void CCostBasis::Apply(const AccountRecord& rec)
         break;
     case OP_SELL:
         m_nShares = std::max(0, TruncToInt(static_cast<double>(m_nShares) - rec.quantity));
-        m_dCost = m_nShares * static_cast<double>(m_fAverage);
+        m_dCost = m_nShares * m_dAverage;
         break;
     case OP_BONUS:
-        m_nShares = TruncToInt(m_nShares * (1 + static_cast<double>(rec.rate) / 10));
+        m_nShares = TruncToInt(m_nShares + PerTenOf(m_nShares, rec.rate));
         Average();
         break;
     case OP_RIGHTS:
         if (rec.quantity == 0) {
             m_dCost += RightsCost(m_nShares, rec.rate, rec.price);
-            m_nShares = TruncToInt(m_nShares * (1 + static_cast<double>(rec.rate) / 10));
+            m_nShares = TruncToInt(m_nShares + PerTenOf(m_nShares, rec.rate));
         } else {
             m_nShares = TruncToInt(static_cast<double>(m_nShares) + rec.quantity);
             m_dCost += rec.amount;
@@ -264,8 +269,8 @@ float CalcAverageCost(const char* pszCode)
     CCostBasis basis;
     for (const AccountRecord& rec : records)
         if (CodeEquals(rec, pszCode)) basis.Apply(rec);
-    const float a = basis.m_fAverage;
-    return std::isfinite(a) && a >= 0 ? a : 0.0f;
+    const double a = basis.m_dAverage;
+    return std::isfinite(a) && a >= 0 ? static_cast<float>(a) : 0.0f;
 }
 
 int CompareStockEntryCode(const void* a, const void* b)

@@ -133,12 +133,16 @@ int CountSharesBefore(int32_t time, const char* pszCode, const AccountRecord* pR
 // A value truncated toward zero into 32 bits (NaN gives 0).
 int TruncToInt(double d);
 
+// A = C / H, kept in double: a single-precision average times a million
+// shares is off by yuan; no holding has no average (0).
+double AverageCost(double dCost, int nShares);
+
 // The running average cost of one stock over its records in list order.
 struct CCostBasis
 {
-    int m_nShares = 0;     // H
-    double m_dCost = 0;    // C
-    float m_fAverage = 0;  // A
+    int m_nShares = 0;      // H
+    double m_dCost = 0;     // C
+    double m_dAverage = 0;  // A
     void Apply(const AccountRecord& rec);
     // A = C / H; no holding has no average (0).
     void Average();

@@ -187,7 +187,7 @@ void CBonusShareDlg::Recalculate()
 {
     ReadFields();
     if (m_strCode.IsEmpty()) return;
-    m_nObtained = TruncToInt(m_nHolding * static_cast<double>(m_fRatio) / 10);
+    m_nObtained = TruncToInt(PerTenOf(m_nHolding, m_fRatio));
     SetNumber(IDC_OBTAINED, m_nObtained);
 }
 
@@ -202,7 +202,7 @@ void CBonusShareDlg::OnOK()
     m_fRatio = static_cast<float>(d);
     if (!ReadRemark()) return;
     if (!CheckStockAndRatio("请输入送股比例!")) return;
-    m_nObtained = TruncToInt(m_nHolding * static_cast<double>(m_fRatio) / 10);
+    m_nObtained = TruncToInt(PerTenOf(m_nHolding, m_fRatio));
     m_strCode = GetSelectedCode();
     CString q;
     q.Format("请确认%s 的送股操作?", GetSelectedText().GetString());
@@ -262,9 +262,9 @@ void CRightsIssueDlg::Recalculate()
 {
     ReadFields();
     if (m_strCode.IsEmpty()) return;
-    const double dEntitled = m_nHolding / 10.0 * m_fRatio;
+    const double dEntitled = PerTenOf(m_nHolding, m_fRatio);
     double dMax = dEntitled;
-    if (m_fPrice > 0) dMax = std::min(dEntitled, m_dCash / m_fPrice);
+    if (m_fPrice > 0) dMax = std::min(dEntitled, m_dCash / TypedDecimal(m_fPrice));
     else if (m_dCash <= 0) dMax = 0;  // nothing to pay with and no price to pay
     m_nMax = TruncToInt(dMax + 0.5);
     // The quantity follows the maximum; one typed or booked stays as the
@@ -344,7 +344,7 @@ void CRightsIssueDlg::OnOK()
         return;
     }
     // The cash must cover the entitlement of whole tens of shares.
-    if (m_dCash / m_fPrice < (m_nHolding / 10) * static_cast<double>(m_fRatio)) {
+    if (m_dCash / TypedDecimal(m_fPrice) < (m_nHolding / 10) * TypedDecimal(m_fRatio)) {
         AfxMessageBox("由于资金不足，不能完成最大数量的配股!", MB_OK);
         return;
     }

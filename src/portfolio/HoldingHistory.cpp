@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "portfolio/TradeMoney.h"
+
 namespace {
 
 std::string_view CodeOf(const AccountRecord& rec)
@@ -22,7 +24,7 @@ long long ActionBase(long long heldBeforeTheDate)
 long long CHoldingHistory::SharesBrought(const AccountRecord& rec, long long nWorkedFrom)
 {
     auto perTen = [&] {
-        return TruncToInt(static_cast<double>(TruncToInt(static_cast<double>(nWorkedFrom))) * rec.rate / 10);
+        return TruncToInt(PerTenOf(TruncToInt(static_cast<double>(nWorkedFrom)), rec.rate));
     };
     switch (rec.type) {
     case OP_BUY: return rec.quantity;

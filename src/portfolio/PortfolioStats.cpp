@@ -25,15 +25,9 @@ namespace {
 
 const char kEmptyText[] = "  -  ";
 
-// A = C / H; without a holding there is no average.
-float Average(double dCost, int nShares)
+double SaleProfit(const AccountRecord& rec, double dAverage)
 {
-    return nShares != 0 ? static_cast<float>(dCost / nShares) : 0.0f;
-}
-
-double SaleProfit(const AccountRecord& rec, float fAverage)
-{
-    return TradeAmount(false, rec.quantity, rec.price, rec.rate, rec.fee) - static_cast<double>(rec.quantity) * fAverage;
+    return TradeAmount(false, rec.quantity, rec.price, rec.rate, rec.fee) - static_cast<double>(rec.quantity) * dAverage;
 }
 
 double DividendOf(const AccountRecord& rec, const CHoldingHistory& holdings)
@@ -89,21 +83,21 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
         case OP_BUY:
             s.nShares = bFirst ? rec.quantity : TruncToInt(static_cast<double>(s.nShares) + rec.quantity);
             s.dCost = bFirst ? rec.amount : s.dCost + rec.amount;
-            s.fAverage = Average(s.dCost, s.nShares);
+            s.dAverage = AverageCost(s.dCost, s.nShares);
             fees(rec);
             break;
         case OP_SELL:
             if (bFirst) {
                 s.nShares = TruncToInt(-static_cast<double>(rec.quantity));
                 s.dCost = -rec.amount;
-                s.fAverage = Average(s.dCost, s.nShares);
+                s.dAverage = AverageCost(s.dCost, s.nShares);
                 fees(rec);
-                s.dRealised = SaleProfit(rec, s.fAverage);
+                s.dRealised = SaleProfit(rec, s.dAverage);
             } else {
                 s.nShares = std::max(0, TruncToInt(static_cast<double>(s.nShares) - rec.quantity));
-                s.dCost = s.nShares * static_cast<double>(s.fAverage);
+                s.dCost = s.nShares * s.dAverage;
                 fees(rec);
-                s.dRealised += SaleProfit(rec, s.fAverage);
+                s.dRealised += SaleProfit(rec, s.dAverage);
             }
             break;
         case OP_DIVIDEND: s.dRealised += DividendOf(rec, holdings); break;
@@ -114,7 +108,7 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
         case OP_BONUS: {
             const double dHeld = bFirst ? 0 : s.nShares;
             s.nShares = TruncToInt(dHeld + CHoldingHistory::SharesBrought(rec, holdings.SharesWorkedFrom(rec)));
-            s.fAverage = Average(s.dCost, s.nShares);
+            s.dAverage = AverageCost(s.dCost, s.nShares);
             break;
         }
         case OP_RIGHTS:
@@ -127,7 +121,7 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
                 s.nShares = bFirst ? rec.quantity : TruncToInt(static_cast<double>(s.nShares) + rec.quantity);
                 s.dCost = bFirst ? rec.amount : s.dCost + rec.amount;
             }
-            s.fAverage = Average(s.dCost, s.nShares);
+            s.dAverage = AverageCost(s.dCost, s.nShares);
             break;
         default: break;
         }
@@ -190,7 +184,7 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
         float fTaxTyped = 0, fChargeTyped = 0;
         GetFeeRate(strCode, &fTaxTyped, &fChargeTyped);
         const double dTax = TypedDecimal(fTaxTyped), dCharge = TypedDecimal(fChargeTyped);
-        const double a = s.fAverage;
+        const double a = s.dAverage;
         const double dRound2 = std::trunc((a + 0.005) * 100) / 100;
         CString strInvested = kEmptyText;
         if (s.nShares != 0) {

@@ -28,7 +28,7 @@ struct StockStatistics
     CString strCode;
     int nShares = 0;          // H
     double dCost = 0;         // C
-    float fAverage = 0;       // A
+    double dAverage = 0;      // A
     double dFees = 0;         // F
     double dRealised = 0;     // R
 };

@@ -103,10 +103,16 @@ BOOL CTaxRateDlg::StoreEdits()
 
 BOOL CTaxRateDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
+    // A refused rate keeps the selection where the edits belong: the tree
+    // moved on while the edits kept the class before, and the class clicked
+    // could not be clicked again to be shown.
+    if (nID == IDC_TREE && pHdr->code == TVN_SELCHANGING) {
+        *pResult = m_bSetting || StoreEdits() ? 0 : 1;
+        return TRUE;
+    }
     if (nID == IDC_TREE && pHdr->code == TVN_SELCHANGED) {
         *pResult = 0;
         if (m_bSetting) return TRUE;
-        if (!StoreEdits()) return TRUE;
         const auto* pNm = reinterpret_cast<const NMTREEVIEW*>(pHdr);
         const DWORD_PTR data = pNm->itemNew.hItem ? GetTree()->GetItemData(pNm->itemNew.hItem) : NO_CLASS;
         ShowClass(data < 100 ? static_cast<int>(data) : NO_CLASS);

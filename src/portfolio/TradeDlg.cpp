@@ -243,10 +243,10 @@ void CBuyDlg::Recalculate()
 {
     ReadFields();
     if (m_strCode.IsEmpty()) return;
-    const double dTax = 1 + static_cast<double>(m_fTax) / 100;
+    const double dTax = 1 + TypedDecimal(m_fTax) / 100;
     // As the record will hold it: the same rate, fee and rounding.
     m_dAmount = TradeAmount(true, m_nQuantity, m_fPrice, m_fRate, m_fFee);
-    m_nMax = m_fPrice == 0 ? 0 : TruncToInt(std::trunc(m_dCash / (dTax * m_fPrice * 100)) * 100);
+    m_nMax = m_fPrice == 0 ? 0 : TruncToInt(std::trunc(m_dCash / (dTax * TypedDecimal(m_fPrice) * 100)) * 100);
     SetMoney(IDC_AMOUNT, m_dAmount);
     SetNumber(IDC_MAX, m_nMax);
 }

@@ -1,6 +1,5 @@
 #include "portfolio/TradeMoney.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "portfolio/AccountFile.h"
@@ -13,25 +12,6 @@ double RoundFen(double dYuan)
     const double dFen = std::fabs(dYuan) * 100;
     const double dRounded = std::floor(dFen + 0.5 + 1e-6) / 100;
     return dYuan < 0 ? -dRounded : dRounded;
-}
-
-double TypedDecimal(float f)
-{
-    if (!std::isfinite(f)) return f;
-    // The fewest decimals that read back as the same float; the fields hold
-    // a few (prices, fees, rates), so this rarely goes past a handful.
-    const double d = f;
-    double dScale = 1;
-    for (int k = 0; k <= 6; ++k, dScale *= 10) {
-        const double r = std::nearbyint(d * dScale) / dScale;
-        if (static_cast<float>(r) == f) return r;
-    }
-    // Otherwise the shortest decimal that reads back as the same float.
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof(text), f);
-    double dParsed = d;
-    if (written.ec == std::errc()) std::from_chars(text, written.ptr, dParsed);
-    return dParsed;
 }
 
 double TradePrincipal(int32_t nQuantity, float fPrice)
@@ -56,6 +36,13 @@ double TradeAmount(bool bBuy, int32_t nQuantity, float fPrice, float fRate, floa
     // Whole fen on both sides: the sum is rounded again only to drop the
     // binary remainder of the addition.
     return RoundFen(bBuy ? dPrincipal + dFee : dPrincipal - dFee);
+}
+
+double PerTenOf(double dShares, float fPerTen)
+{
+    const double d = dShares * TypedDecimal(fPerTen) / 10;
+    if (!std::isfinite(d)) return d;
+    return std::nearbyint(d * 1e7) / 1e7;
 }
 
 double DividendCash(double dShares, float fPerTen)

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+#include "data/GoodsFields.h"
+
 struct AccountRecord;
 
 // Rounds to the fen, a half fen away from zero.
 double RoundFen(double dYuan);
-// The decimal a single-precision field was typed as (56.47f gives 56.47).
-double TypedDecimal(float f);
 // Quantity x price, to the fen.
 double TradePrincipal(int32_t nQuantity, float fPrice);
 // The tax on the principal plus the handling fee, to the fen.
@@ -19,6 +19,10 @@ double TradeFee(int32_t nQuantity, float fPrice, float fRate, float fFee);
 double TradeFee(const AccountRecord& rec);
 // What a buy costs (principal + fee) or a sale brings (principal - fee).
 double TradeAmount(bool bBuy, int32_t nQuantity, float fPrice, float fRate, float fFee);
+// Shares at so much per ten (bonus, rights), as the decimals typed: 10送3.3
+// on 1000 shares is 330 (the float 3.3f alone gives 329.99999, cut to 329).
+// Kept to seven decimals, so truncating it keeps a whole share whole.
+double PerTenOf(double dShares, float fPerTen);
 // The cash dividend of a holding at an amount per ten shares, to the fen.
 double DividendCash(double dShares, float fPerTen);
 // The cost of a holding's full rights (shares per ten at a price), to the fen.

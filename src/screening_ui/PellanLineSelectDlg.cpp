@@ -163,7 +163,8 @@ BOOL CPellanLineSelectDlg::CreateControls()
             p->AddString("周线");
             p->AddString("月线");
         }
-    AddButton(IDC_START, "开始选股", 165, 68, 60, 14);
+    // Enter runs the screen (it closed the dialog, the conditions lost).
+    AddButton(IDC_START, "开始选股", 165, 68, 60, 14, BS_DEFPUSHBUTTON);
     AddGroupBox(static_cast<UINT>(-1), "收益测试", 160, 90, 165, 60);
     AddStatic(static_cast<UINT>(-1), "起始日期", 165, 102, 40, 10);
     AddDateTime(IDC_START_DATE, 210, 100, 80, 13, 0, &m_dtStart);
@@ -391,11 +392,11 @@ BOOL CPellanLineSelectDlg::OnCommand(UINT nID, UINT nCode)
     case IDC_SELL_VANE:
     case IDC_HOLDING:
     case IDC_FLAT: {
-        // The vane pair and the hold pair are each exclusive.
-        UpdateData(TRUE);
+        // The vane pair and the hold pair are each exclusive. Only the other
+        // box of the pair changes: the bar counts and dates stay as typed.
         const int k = static_cast<int>(nID) - IDC_BUY_VANE;
-        if (m_bFlags[k]) m_bFlags[k ^ 1] = 0;
-        UpdateData(FALSE);
+        if (IsDlgButtonChecked(static_cast<int>(nID)) == BST_CHECKED)
+            CheckDlgButton(IDC_BUY_VANE + (k ^ 1), BST_UNCHECKED);
         return TRUE;
     }
     default: return CDialog::OnCommand(nID, nCode);

@@ -207,11 +207,15 @@ BOOL CQuickSelectDlg::OnInitDialog()
 void CQuickSelectDlg::DoDataExchange(CDataExchange* pDX)
 {
     DDX_LBString(pDX, IDC_STOCKS, m_strSelStock);
-    for (int r = 0; r < kRowCount; ++r) {
-        DDX_Text(pDX, kRows[r].days, m_nDays[r]);
-        DDX_CBIndex(pDX, kRows[r].combo, m_nPeriod[r]);
-        for (int b = 0; b < kRows[r].nBoxes; ++b) DDX_Check(pDX, kRows[r].boxes[b], m_bCheck[r][b]);
-    }
+    for (int r = 0; r < kRowCount; ++r) ExchangeRow(pDX, r);
+}
+
+void CQuickSelectDlg::ExchangeRow(CDataExchange* pDX, int nRow)
+{
+    const QuickRow& row = kRows[nRow];
+    DDX_Text(pDX, row.days, m_nDays[nRow]);
+    DDX_CBIndex(pDX, row.combo, m_nPeriod[nRow]);
+    for (int b = 0; b < row.nBoxes; ++b) DDX_Check(pDX, row.boxes[b], m_bCheck[nRow][b]);
 }
 
 void CQuickSelectDlg::FillStockList(const std::vector<CGoods*>& stocks)
@@ -241,13 +245,14 @@ void CQuickSelectDlg::Reset()
 
 void CQuickSelectDlg::OnCheck(UINT nID)
 {
-    UpdateData(TRUE);
+    // Only the boxes of the row change: a round trip of every field through
+    // the members put back days the user had typed elsewhere (and with a
+    // days text that is no number, also took back the box just clicked).
     for (int r = 0; r < kRowCount; ++r)
         for (int b = 0; b < kRows[r].nBoxes; ++b)
-            if (kRows[r].boxes[b] == nID && m_bCheck[r][b])
+            if (kRows[r].boxes[b] == nID && IsDlgButtonChecked(static_cast<int>(nID)) == BST_CHECKED)
                 for (int o = 0; o < kRows[r].nBoxes; ++o)
-                    if (o != b) m_bCheck[r][o] = 0;
-    UpdateData(FALSE);
+                    if (o != b) CheckDlgButton(static_cast<int>(kRows[r].boxes[o]), BST_UNCHECKED);
 }
 
 BOOL CQuickSelectDlg::BuildConditions()
@@ -274,11 +279,13 @@ BOOL CQuickSelectDlg::BuildConditions()
     return TRUE;
 }
 
-void CQuickSelectDlg::FillRows()
+std::vector<int> CQuickSelectDlg::FillRows()
 {
+    std::vector<int> rows;
     for (const auto& c : m_conditions) {
         const int r = RowOfCondition(*c);
         if (r < 0) continue;
+        if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
         const QuickRow& row = kRows[r];
         m_nPeriod[r] = c->m_nDataPeriod;
         m_nDays[r] = c->m_nDays;
@@ -290,6 +297,7 @@ void CQuickSelectDlg::FillRows()
             nBox = c->m_nKind == row.firstKind ? 0 : 1;
         m_bCheck[r][nBox] = 1;
     }
+    return rows;
 }
 
 void CQuickSelectDlg::OnStart()
@@ -368,8 +376,10 @@ void CQuickSelectDlg::OnLoad()
     dlg.m_bSaveMode = 0;
     if (dlg.DoModal() != IDOK) return;
     ReadConditionFile(GetConditionFilePath(COND_FOLDER_QUICK, dlg.m_strCondName), COND_FOLDER_QUICK, m_conditions);
-    FillRows();
-    UpdateData(FALSE);
+    // Only the rows the file names are shown anew; the others keep what they
+    // show, typed or not (the members may be older than the controls).
+    CDataExchange dx(this, FALSE);
+    for (const int r : FillRows()) ExchangeRow(&dx, r);
 }
 
 BOOL CQuickSelectDlg::OnCommand(UINT nID, UINT nCode)

@@ -41,8 +41,8 @@ public:
     // The conditions of the checked rows; FALSE (and a message) at a checked
     // row without days.
     BOOL BuildConditions();
-    // The rows of the conditions in the list.
-    void FillRows();
+    // The rows of the conditions in the list; returns the rows it set.
+    std::vector<int> FillRows();
     void FillStockList(const std::vector<CGoods*>& stocks);
 
     void OnStart();
@@ -53,6 +53,8 @@ public:
     void OnLoad();
     // A check box of a row was clicked: the row keeps at most that one.
     void OnCheck(UINT nID);
+    // One row's values to or from its controls.
+    void ExchangeRow(CDataExchange* pDX, int nRow);
 
     // The row's control ids (for tests): days edit, period combo, check boxes.
     static UINT DaysEditId(int nRow);

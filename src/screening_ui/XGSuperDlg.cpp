@@ -131,7 +131,12 @@ void CXGSuperDlg::OnSelectCondition()
     m_strHigh = p->m_strHigh;
     const int d = p->m_nBaseDate < 0 ? -p->m_nBaseDate : p->m_nBaseDate;
     if (d > 0) m_tDate = CTime(d / 10000, d / 100 % 100, d % 100, 12, 0, 0);
-    UpdateData(FALSE);
+    // The editor alone takes the condition; the stock chosen in the list
+    // stays chosen (the whole exchange put back the one last opened).
+    CDataExchange dx(this, FALSE);
+    DDX_DateTimeCtrl(&dx, IDC_DATE, m_tDate);
+    DDX_Text(&dx, IDC_LOW, m_strLow);
+    DDX_Text(&dx, IDC_HIGH, m_strHigh);
 }
 
 void CXGSuperDlg::OnDelete()

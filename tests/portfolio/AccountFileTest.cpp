@@ -295,8 +295,8 @@ TEST_F(AccountFileTest, AverageCostOfTheCurrentAccount)
     basis.Apply(Record(OP_BUY, 20100104, "0600000", 10, 1000, 0, 0, 10000.005));
     basis.Apply(Record(OP_SELL, 20100105, "0600000", 12, 400, 0, 0, 4800));
     EXPECT_EQ(basis.m_nShares, 600);
-    EXPECT_NEAR(basis.m_fAverage, 10.0, 1e-5);
-    EXPECT_NEAR(basis.m_dCost, 600 * basis.m_fAverage, 1e-3);
+    EXPECT_NEAR(basis.m_dAverage, 10.0, 1e-5);
+    EXPECT_NEAR(basis.m_dCost, 600 * basis.m_dAverage, 1e-3);
 
     for (const char* account : {"", "missing", "..\\..\\a", "x/a"}) {
         SCOPED_TRACE(account);

@@ -49,7 +49,7 @@ long long ListWalkBefore(int32_t time, int64_t nSequence, bool bForAction, const
         auto perTen = [&] {
             const double before =
                 static_cast<double>(ListWalkBefore(rec.date, rec.sequence, true, strCode, records, memo));
-            return TruncToInt(static_cast<double>(TruncToInt(before)) * rec.rate / 10);
+            return TruncToInt(PerTenOf(TruncToInt(before), rec.rate));
         };
         switch (rec.type) {
         case OP_BUY: shares += rec.quantity; break;
@@ -285,7 +285,10 @@ TEST_F(HoldingHistoryTest, EveryOrderOfADaysRecordsGivesTheSameActions)
 // The profit and holdings views of a varied ledger keep their texts
 // (checksums of every row and summary text; the fee settings count as the
 // figures typed, so 最低卖价 and 浮动盈亏 of two billion shares are exact to
-// the fen: 8582881280 x 1.0075 is 8647252889.60, not the float's .16), taken with the holdings the test
+// the fen: 8582881280 x 1.0075 is 8647252889.60, not the float's .16; the
+// average cost is a double and the shares a ratio brings are its typed
+// decimals, so a sale of a billion shares and 10送0.3 on two billion are
+// exact too), taken with the holdings the test
 // above checks against the list walk: the trades of a day counted in the
 // order they were entered, its corporate actions from the holding before the
 // day (none when that is less than nothing), and the shares each bonus or
@@ -303,9 +306,9 @@ TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
         size_t nRows;
         uint64_t nChecksum;
     } views[] = {
-        {FALSE, 0, "", 3, 5014097947126436461ull},
-        {TRUE, 20, "", 3, 5716660830082390124ull},
-        {TRUE, 0, "0600000", 1, 6169519283238006832ull},
+        {FALSE, 0, "", 3, 14777277554634076903ull},
+        {TRUE, 20, "", 3, 17485658102224288839ull},
+        {TRUE, 0, "0600000", 1, 17875522282049504896ull},
     };
     for (const auto& v : views) {
         PortfolioQuery query;

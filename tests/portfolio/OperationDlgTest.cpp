@@ -575,6 +575,33 @@ TEST_F(OperationDlgTest, DividendAndBonusFromTheHolding)
     EXPECT_EQ(bonus.m_nObtained, 301);
 }
 
+// A figure typed counts as its decimals: 1010.00 yuan buy 100 shares at
+// 10.10 (the float 10.1f made it 0), 10送3.3 and 10送4.6 on 1000 shares
+// bring 330 and 460 (329 and 459 before).
+TEST_F(OperationDlgTest, ATypedFigureCountsAsItsDecimals)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 1010)});
+    CBuyDlg buy;
+    Run<CBuyDlg>(buy, [&](CBuyDlg* p) {
+        ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+        Type(p, COperationDlg::IDC_TAX, "0");
+        Type(p, CBuyDlg::IDC_PRICE, "10.1");
+        Type(p, CBuyDlg::IDC_QUANTITY, "100");
+        EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_MAX)), "100");
+    });
+    for (const auto& [pszRatio, pszObtained] : {std::pair{"3.3", "330"}, std::pair{"4.6", "460"}}) {
+        SCOPED_TRACE(pszRatio);
+        Own({Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0)});
+        m_boxes.Clear();
+        CBonusShareDlg bonus;
+        Run<CBonusShareDlg>(bonus, [&](CBonusShareDlg* p) {
+            ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+            Type(p, CCorporateActionDlg::IDC_RATIO, pszRatio);
+            EXPECT_EQ(CString(Text(p, CBonusShareDlg::IDC_OBTAINED)), pszObtained);
+            });
+    }
+}
+
 // A remark longer than the record keeps (79 bytes) is cut in its box on a
 // character's edge and the user told, the dialog open to confirm it: the
 // record used to cut it silently, inside a double-byte character too.

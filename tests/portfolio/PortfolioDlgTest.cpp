@@ -1523,6 +1523,38 @@ TEST_F(PortfolioDlgTest, TaxRateSettings)
     EXPECT_FLOAT_EQ(charge, 2);
 }
 
+// A rate refused as the user moves to another class leaves the tree on the
+// class the edits belong to; once mended, that other class is one click
+// away and shows its own figures (the tree had moved on alone, and the
+// class clicked could not be clicked again).
+TEST_F(PortfolioDlgTest, ARefusedTaxRateKeepsItsClassSelected)
+{
+    CTaxRateDlg dlg;
+    DialogScript script;
+    script.Then<CTaxRateDlg>([&](CTaxRateDlg* p) {
+        CTreeCtrl* tree = p->GetTree();
+        HTREEITEM shanghai = tree->GetChildItem(tree->GetRootItem());
+        HTREEITEM shA = tree->GetChildItem(shanghai);
+        HTREEITEM shB = tree->GetNextSiblingItem(shA);
+        tree->SelectItem(shA);
+        Type(p, CTaxRateDlg::IDC_TAX, "2.5");
+        m_boxes.Clear();
+        tree->SelectItem(shB);
+        EXPECT_EQ(Texts(), std::vector<CString>{"税率不能大于2%"});
+        EXPECT_EQ(tree->GetSelectedItem(), shA);
+        EXPECT_EQ(p->m_nClass, 0);
+        EXPECT_EQ(CString(Text(p, CTaxRateDlg::IDC_TAX)), "2.5");
+        Type(p, CTaxRateDlg::IDC_TAX, "1.5");
+        tree->SelectItem(shB);
+        EXPECT_EQ(tree->GetSelectedItem(), shB);
+        EXPECT_EQ(p->m_nClass, 1);
+        EXPECT_EQ(CString(Text(p, CTaxRateDlg::IDC_TAX)), "0.75");
+        EXPECT_FLOAT_EQ(p->m_rates[0][0], 1.5f);
+        p->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 // A tax rate is kept as typed: 0.0125 % reopens as 0.0125 %, a commission
 // of 0.025 % as 0.025 %; a text of four decimals written before reads as
 // it did, and a rate that needs no more keeps its four.

@@ -357,4 +357,61 @@ TEST_F(PortfolioStatsTest, AQuoteCountsAsItsFigureToTheFenInEveryView)
     }
 }
 
+// The average cost and the shares a ratio brings are worked as the figures
+// booked: a million shares bought at 53.76 and 400,000 sold at 54.31 leave a
+// cost of 32,352,771.00 and a realised 90,309.00 (a single-precision average
+// made them 32,352,770.23 and 90,309.51); 10送3.3 on 1000 shares brings 330
+// (3.3f alone gave 329.99999, cut to 329).
+TEST_F(PortfolioStatsTest, TheAverageCostAndTheSharesARatioBringsAreWorkedToTheFen)
+{
+    const struct
+    {
+        const char* pszWhat;
+        std::vector<AccountRecord> records;
+        float fLast;
+        const char *pszShares, *pszCost, *pszInvested, *pszFloating, *pszRealised;
+        double dCostLeft;
+    } cases[] = {
+        {"a million at 53.76, 400,000 sold at 54.31",
+         {Trade(OP_BUY, 20100105, "0600000", 53.76f, 1000000, 0.003f, 5),
+          Trade(OP_SELL, 20100106, "0600000", 54.31f, 400000, 0.003f, 5)},
+         53.76f, "600000", "53.92", "32352000.00", "-338692.00", "90309.00", 32352771.00},
+        {"10送3.3 on 1000",
+         {Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0), Record(OP_BONUS, 20100106, "0600000", 0, 330, 3.3f)},
+         10.00f, "1330", "7.52", "10001.60", "3199.25", "0.00", 10000.00},
+        {"10送4.6 on 1000, 10配0.7 at 8.01",
+         {Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0), Record(OP_BONUS, 20100106, "0600000", 0, 460, 4.6f),
+          Record(OP_RIGHTS, 20100107, "0600000", 8.01f, 0, 0.7f)},
+         10.00f, "1562", "6.93", "10824.66", "4683.23", "0.00", 10818.62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        m_records = {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 200000000)};
+        m_records.insert(m_records.end(), c.records.begin(), c.records.end());
+        for (size_t i = 0; i < m_records.size(); ++i) m_records[i].sequence = static_cast<int>(i + 1);
+        CGoods* pGoods = GetDataTables().FindStock(kPufa);
+        ASSERT_NE(pGoods, nullptr);
+        pGoods->m_fValues[FIELD_LAST] = c.fLast;
+        pGoods->m_fValues[FIELD_PRECLOSE] = c.fLast;
+        PortfolioTotals totals;
+        Rows rows = Walk(PortfolioQuery(), totals);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][2], c.pszShares);
+        EXPECT_EQ(rows[0][3], c.pszCost);
+        EXPECT_EQ(rows[0][6], c.pszInvested);
+        EXPECT_EQ(rows[0][7], c.pszFloating);
+        EXPECT_EQ(FormatMoney(totals.dRealisedProfit), c.pszRealised);
+        rows = Walk(Profit(20100101, 20100201), totals);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][9], c.pszRealised);
+
+        // The account book's own cost basis (the average a trade dialog asks for).
+        CCostBasis basis;
+        for (const AccountRecord& rec : m_records)
+            if (rec.type != OP_DEPOSIT) basis.Apply(rec);
+        EXPECT_EQ(basis.m_nShares, std::atoi(c.pszShares));
+        EXPECT_EQ(FormatMoney(basis.m_dCost), FormatMoney(c.dCostLeft));
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppFolderFixture.h"
+#include "DialogDriver.h"
 #include "MessageBoxRecorder.h"
 #include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
@@ -105,6 +106,23 @@ TEST_F(PellanLineSelectDlgTest, VaneScreenKeepsTheTurnedStock)
         EXPECT_EQ(p->m_bUnsaved, 1);
         EXPECT_EQ(U8(p->m_stCount.GetWindowText()), U8("股票数: 1"));
     });
+}
+
+// A condition ticked with a click, then Enter: the screen runs (开始选股 is
+// the dialog's default button; Enter closed the dialog and lost the
+// conditions) and the dialog stays with its conditions.
+TEST_F(PellanLineSelectDlgTest, EnterRunsTheScreen)
+{
+    int nResult = -1;
+    Run([&](CPellanLineSelectDlg* p) {
+        ASSERT_TRUE(testsupport::ActivateDialog(p));
+        testsupport::ClickControl(p, CPellanLineSelectDlg::IDC_BUY_VANE, testsupport::ClickAt::Left);
+        testsupport::PressKey(p, Qt::Key_Return);
+        nResult = p->GetResult();
+        ASSERT_EQ(p->m_lbStocks.GetCount(), 1);
+        EXPECT_EQ(static_cast<CButton*>(p->GetDlgItem(CPellanLineSelectDlg::IDC_BUY_VANE))->GetCheck(), 1);
+    });
+    EXPECT_EQ(nResult, 0);
 }
 
 TEST_F(PellanLineSelectDlgTest, BacktestShowsOneRowPerStockWithBars)
