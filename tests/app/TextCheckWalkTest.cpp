@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -32,6 +33,7 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/TipWnd.h"
 #include "charts/history/HisPic.h"
+#include "controls/ColorTable.h"
 #include "data/StockGroup.h"
 #include "dialogs/GroupStageStatDlg.h"
 #include "screening_ui/KLinePatternDlg.h"
@@ -121,6 +123,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        std::copy(std::begin(g_colorTable), std::end(g_colorTable), m_heldColors.begin());
         // Run by CTest once per screen; on any other screen (the test
         // program's shards) there is nothing to walk.
         const int nScreen = CMainFrame::FullGeometry().Width();
@@ -130,6 +133,10 @@ protected:
              std::none_of(std::begin(kRestoredSizes), std::end(kRestoredSizes),
                           [&](const ProgramSize& s) { return s.nScreenWidth == nScreen; })))
             GTEST_SKIP() << "a screen the program is given no size on";
+        // The program's colours, as it loads them at its start: the
+        // pictures show what a user sees (texts in the table's colours, not
+        // black on the black ground).
+        LoadColorScheme(g_strColorScheme, g_colorTable);
         // The program's own formulas: the K-line's panes draw their lines.
         ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
         ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
@@ -146,6 +153,7 @@ protected:
     void TearDown() override
     {
         blocks_testing::NameBlocksInTextRecord(false);
+        std::copy(m_heldColors.begin(), m_heldColors.end(), std::begin(g_colorTable));
         LayoutFixture::TearDown();
     }
 
@@ -225,12 +233,18 @@ protected:
             const auto it = std::find_if(std::begin(kFigureBlocks), std::end(kFigureBlocks),
                                          [&](const FigureBlock& f) { return strName == f.pszClass; });
             if (it == std::end(kFigureBlocks)) continue;
+            // A list shows a figure a row at least: one of fewer rows than
+            // the least (the 自选股 list under 综合看盘 at 768x597) needs as
+            // many as its rows.
+            int nLeast = it->nFigures;
+            if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(block.pBlock))
+                nLeast = std::min(nLeast, static_cast<int>(pList->m_nRowsPerPage));
             const QRect rc(block.rect.left, block.rect.top, block.rect.Width(), block.rect.Height());
             int nFigures = 0;
             for (const auto& f : figures)
                 if (f.strBlock == strName && rc.contains(f.rect.center())) nFigures += f.nFigures;
             const int nMarks = it->nMarks > 0 ? check.MarksIn(rc) : 0;
-            if (nFigures < it->nFigures || nMarks < it->nMarks)
+            if (nFigures < nLeast || nMarks < it->nMarks)
                 missing.push_back(strName + " at " + std::to_string(rc.left()) + "," + std::to_string(rc.top()) +
                                   " " + std::to_string(rc.width()) + "x" + std::to_string(rc.height()) + ": " +
                                   std::to_string(nFigures) + " figures, " + std::to_string(nMarks) + " marks");
@@ -345,6 +359,7 @@ protected:
     }
 
     std::string m_strSize;
+    std::array<COLORREF, COLOR_TABLE_SIZE> m_heldColors{};
 };
 
 #define PLACE_OR_SKIP()                                                          \
@@ -379,9 +394,6 @@ TEST_F(TextCheckWalk, QuoteLists)
         Settle();
         Check(std::string("ranking tables ") + pszCode);
     }
-    if (m_strSize == "768x597")
-        GTEST_SKIP() << GbkToUtf8(CString("大盘综合分析's 自选股 list shows no figures at 768x597 (2 rows, 6 figures): "
-                                            "not yet mended"));
     m_pFrame->SendCommand(32963);
     Settle();
     Check("大盘综合分析");
@@ -655,9 +667,6 @@ TEST_F(TextCheckWalk, MarketPages)
         Settle();
         Check("大盘 page " + std::to_string(nCommand));
     }
-    if (m_strSize == "768x597")
-        GTEST_SKIP() << GbkToUtf8(CString("综合看盘's 自选股 list shows no figures at 768x597 (2 rows, 6 figures): "
-                                            "not yet mended"));
     m_pFrame->SendCommand(32922);
     Settle();
     Check("综合看盘");
@@ -802,4 +811,13 @@ TEST_F(TextCheckWalk, AccountBook)
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
     EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// TEMP-W102
+TEST_F(TextCheckWalk, TempOverview)
+{
+    PLACE_OR_SKIP();
+    m_pFrame->SendCommand(32922);
+    Settle();
+    Check("综合看盘");
 }
