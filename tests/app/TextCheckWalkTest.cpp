@@ -315,7 +315,7 @@ protected:
     {
         std::vector<std::string> problems;
         testsupport::TextCheck check;
-        const QPixmap picture = w->grab();
+        const QPixmap picture = GrabWhole(w);
         for (const std::string& s : check.Problems()) problems.push_back(strName + ": " + s);
         for (const auto& found : {testsupport::TextsCutOff(w), testsupport::OverlappingControls(w),
                                   testsupport::ControlsOutside(w)})
@@ -328,6 +328,17 @@ protected:
         return problems;
     }
 
+    // The window and every window in it painted anew: a grab alone paints
+    // only what is due, and a window painted before shows nothing to the
+    // record.
+    static QPixmap GrabWhole(QWidget* w)
+    {
+        for (QWidget* p : w->findChildren<QWidget*>())
+            if (CWnd* pWnd = CWnd::FromHandlePermanent(p); pWnd && p->isVisible()) pWnd->Invalidate(FALSE);
+        if (CWnd* pWnd = CWnd::FromHandlePermanent(w)) pWnd->Invalidate(FALSE);
+        return w->grab();
+    }
+
     static std::string DialogName(CDialog* pDlg)
     {
         return "dialog " + std::to_string(pDlg->GetTemplateID()) + " " + pDlg->GetSafeHwnd()->windowTitle().toStdString();
@@ -336,12 +347,16 @@ protected:
     // Waits until a window's chart and table blocks show their figures.
     bool WaitWindowFigures(QWidget* w)
     {
-        return Pump([&] {
+        std::vector<std::string> missing;
+        const bool bIn = Pump([&] {
             PumpFor(150);
             testsupport::TextCheck check;
-            (void)w->grab();
-            return check.ShownTexts() > 0 && FiguresMissing(check).empty();
+            (void)GrabWhole(w);
+            missing = FiguresMissing(check);
+            return check.ShownTexts() > 0 && missing.empty();
         }, 20000);
+        if (!bIn) std::printf("text check %s: figures missing %s\n", m_strSize.c_str(), testing::PrintToString(missing).c_str());
+        return bIn;
     }
 
     void Mouse(QEvent::Type type, CPoint pt, Qt::MouseButton button, Qt::MouseButtons held)
@@ -739,10 +754,6 @@ TEST_F(TextCheckWalk, RadarAndArticle)
         EXPECT_EQ(problems, std::vector<std::string>{});
     }
     problems.clear();
-    // Seen at 1280x1024, 1356x713, 1910x1025, 768x597 and 1430x811r, in
-    // some runs and not others: the chart stays without its bars.
-    GTEST_SKIP() << GbkToUtf8(CString("金股扫描's chart at times shows no bars within 20 s (")) << m_strSize
-                   << "): not yet mended";
     // 金股扫描 from a stock page.
     View()->RunKeyCommand("0600000");
     m_pFrame->SendCommand(32935);
@@ -811,13 +822,4 @@ TEST_F(TextCheckWalk, AccountBook)
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
     EXPECT_EQ(problems, std::vector<std::string>{});
-}
-
-// TEMP-W102
-TEST_F(TextCheckWalk, TempOverview)
-{
-    PLACE_OR_SKIP();
-    m_pFrame->SendCommand(32922);
-    Settle();
-    Check("综合看盘");
 }
