@@ -252,26 +252,51 @@ protected:
         return missing;
     }
 
+    static bool IsFigureBlock(const std::string& strBlock)
+    {
+        return std::any_of(std::begin(kFigureBlocks), std::end(kFigureBlocks),
+                           [&](const FigureBlock& f) { return strBlock == f.pszClass; });
+    }
+
     // Waits until the screen's replies are in: its chart and table blocks
     // show their figures, and two paints a moment apart show as many texts
     // in each block (their figures change as quotes come), at least nLeast.
+    // A chart or table that has shown its figures for a while may go on
+    // changing its count: a list of the day's trades grows a row a trade and
+    // turns to a new page when the newest no longer fits, which at the
+    // simulator's pace it does between any two paints.
     void Settle(int nLeast = 10)
     {
+        constexpr int kFiguresInPaints = 6;
         testsupport::TextCheck check;
-        std::map<std::string, int> last;
+        std::map<std::string, int> last, before;
+        int nFiguresIn = 0;
         const bool bSettled = Pump([&] {
             PumpFor(150);
             const int n = Paint(check);
             std::map<std::string, int> texts;
             for (const text_record::Event& e : check.Events())
-                if (e.kind == text_record::EventKind::Text) ++texts[e.block.GetString()];
-            const bool bSame = n >= nLeast && texts == last && FiguresMissing(check).empty();
+                if (e.kind == text_record::EventKind::Text) ++texts[GbkToUtf8(e.block)];
+            nFiguresIn = FiguresMissing(check).empty() ? nFiguresIn + 1 : 0;
+            bool bSame = n >= nLeast && nFiguresIn > 0 && texts.size() == last.size();
+            for (const auto& [strBlock, nTexts] : texts) {
+                const auto it = last.find(strBlock);
+                if (it == last.end()) bSame = false;
+                else if (it->second != nTexts && !(IsFigureBlock(strBlock) && nFiguresIn >= kFiguresInPaints))
+                    bSame = false;
+            }
+            before = std::move(last);
             last = std::move(texts);
             return bSame;
         }, 20000);
-        if (!bSettled)
-            std::printf("text check %s: not settled, %d texts; %s\n", m_strSize.c_str(), check.ShownTexts(),
-                        testing::PrintToString(FiguresMissing(check)).c_str());
+        if (!bSettled) {
+            std::string strChanged;
+            for (const auto& [strBlock, n] : last)
+                if (before[strBlock] != n)
+                    strChanged += " " + strBlock + " " + std::to_string(before[strBlock]) + "->" + std::to_string(n);
+            std::printf("text check %s: not settled, %d texts; %s; counts changed:%s\n", m_strSize.c_str(),
+                        check.ShownTexts(), testing::PrintToString(FiguresMissing(check)).c_str(), strChanged.c_str());
+        }
     }
 
     // The screen painted and its texts checked.
@@ -304,7 +329,12 @@ protected:
     void SavePicture(const QImage& image, const std::string& strScreen)
     {
         std::string strFile = strScreen;
-        std::replace_if(strFile.begin(), strFile.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        // Names in Chinese stay apart: only ASCII other than letters and digits
+        // becomes '_'.
+        std::replace_if(strFile.begin(), strFile.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x80 && !std::isalnum(u);
+        }, '_');
         image.save(QString::fromStdString(blocktest::TestOutputFolder() + "/textcheck_" + m_strSize + "_" + strFile + ".png"));
     }
 
