@@ -36,12 +36,6 @@
 #include "controls/ColorTable.h"
 #include "data/StockGroup.h"
 #include "dialogs/GroupStageStatDlg.h"
-#include "screening_ui/KLinePatternDlg.h"
-#include "screening_ui/PellanLineSelectDlg.h"
-#include "screening_ui/PellanPickDlg.h"
-#include "screening_ui/QuickSelectDlg.h"
-#include "screening_ui/XGSuperDlg.h"
-#include "screening_ui/XgTopDlg.h"
 #include "charts/history/TechPic.h"
 #include "level2/L2RankBlock.h"
 #include "net/AppSession.h"
@@ -139,7 +133,12 @@ protected:
         LoadColorScheme(g_strColorScheme, g_colorTable);
         // The program's own formulas: the K-line's panes draw their lines.
         ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
-        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
+        // The simulator is the data server too, as the program is set up
+        // to use it: the history download the screening menus offer comes
+        // from there.
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), MarketArgs()));
+        ASSERT_NO_FATAL_FAILURE(
+            MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
         GetUrlList().Set(
             {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
         // A ten-level subscriber: the stock page shows its Level-2 panels.
@@ -650,20 +649,18 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
         m_pFrame->SendCommand(nCommand);
         EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
     }
-    // The 选股 dialogs: 快速指标选股, 超级组合选股, the line, soaring and
-    // indicator-set picks, Ｋ线组合选股, 海底火山选股 (their commands first bring
-    // the whole market's day history down, which the simulator's session
-    // does not hold).
-    const std::vector<std::function<void()>> screening = {
-        [&] { CQuickSelectDlg(View()).DoModal(); },     [&] { CXGSuperDlg(View()).DoModal(); },
-        [&] { CPellanLineSelectDlg(View()).DoModal(); }, [&] { CPellanSoarPickDlg(View()).DoModal(); },
-        [&] { CPellanSetPickDlg(View()).DoModal(); },    [&] { CKLinePatternDlg(View()).DoModal(); },
-        [&] { CXgTopDlg(View()).DoModal(); },
-    };
-    for (size_t i = 0; i < screening.size(); ++i) {
+    // The 选股 menu's dialogs as a user opens them: 快速指标选股, 超级组合选股,
+    // Pellan线精选, the soaring and indicator-set picks, Ｋ线组合选股,
+    // 海底火山选股. Each first offers the whole market's day history, which
+    // the user declines here (the download itself is the download tests').
+    const CString strOffer = "需要下载历史数据,要下载吗?";
+    for (const UINT nCommand : {32905u, 32865u, 32906u, 32802u, 32803u, ID_MENU_KLINE_PATTERN, ID_VOLCANO_SCREEN}) {
         const int nBefore = nShown;
-        screening[i]();
-        EXPECT_GT(nShown, nBefore) << "screening dialog " << i;
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(IDNO);
+        m_pFrame->SendCommand(nCommand);
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{strOffer}) << nCommand;
+        EXPECT_GT(nShown, nBefore) << "the dialog of " << nCommand;
     }
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
