@@ -57,6 +57,8 @@ constexpr UINT HEAVY_PARTS_LATEST_MS = 3000;
 // gives to the stock page's Level-2 pane buttons.
 constexpr UINT ID_MENU_KLINE_PATTERN = 32997;
 constexpr UINT ID_MENU_TECH_SHEET = 32998;
+// Menu id of 多股同列 > 商品顺序: its own id stands under 资讯 for 信息早报.
+constexpr UINT ID_MENU_MULTI_STOCK_ALL = 33004;
 
 // The view's timers.
 enum : UINT {

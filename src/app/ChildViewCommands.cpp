@@ -292,11 +292,14 @@ void CChildView::OnChartCommand(UINT nID)
         return;
     }
     case 33003:
-    case 33005: {
+    case 33005:
+    case ID_MENU_MULTI_STOCK_ALL: {
         CStockGroup group;
         if (nID == 33003) {
             group.m_strClass = GetUserGroupClass();
             group.m_strName = "自选股";
+        } else if (nID == ID_MENU_MULTI_STOCK_ALL) {
+            group.SetSystemGroup(0);
         } else {
             if (!SelectSector(group.m_strClass, group.m_strName)) return;
             group.m_nTypeMask = group.m_strClass == SYSTEM_GROUP_CLASS ? GetCategoryMask(group.m_strName) : 0;
@@ -467,7 +470,7 @@ BOOL CChildView::OnViewCommand(UINT nID)
     }
     switch (nID) {
     case 32859: case 32942: case 32857: case 32903: case 32874: case 32925: case 32862: case 32863:
-    case 32826: case 32843: case 32922: case 32963: case 32892: case 33003: case 33005:
+    case 32826: case 32843: case 32922: case 32963: case 32892: case 33003: case 33005: case ID_MENU_MULTI_STOCK_ALL:
     case 33501: case 33502: case 33503: case 33504: case 32876:
     case 32972: case 32973: case 32974: case 32975: case 32976: case 32977:
         OnChartCommand(nID);
@@ -567,7 +570,7 @@ BOOL CChildView::OnUpdateViewCommand(UINT nID, CCmdUI* pCmdUI)
         {32925, EHook::StockComposite}, {32862, EHook::TradeDetail},  {32863, EHook::PriceTable},
         {32826, EHook::F10Page},        {32843, EHook::F10Page},      {32922, EHook::MarketOverview},
         {32963, EHook::MarketOverview}, {32905, EHook::FormulaScreening}, {33003, EHook::MultiStock},
-        {33005, EHook::MultiStock},     {33501, EHook::NewsTitles},   {33502, EHook::NewsTitles},
+        {33005, EHook::MultiStock},     {ID_MENU_MULTI_STOCK_ALL, EHook::MultiStock}, {33501, EHook::NewsTitles},   {33502, EHook::NewsTitles},
         {33503, EHook::NewsTitles},     {33504, EHook::NewsTitles},   {32876, EHook::NewsTitles},
         {32972, EHook::NewsHome},       {32973, EHook::NewsHome},     {32974, EHook::NewsHome},
         {32975, EHook::NewsHome},       {32976, EHook::NewsHome},     {32977, EHook::NewsHome},

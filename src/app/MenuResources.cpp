@@ -45,7 +45,7 @@ const MenuEntry kMainMenu[] = {
         {32922, "综合看盘"}, {32860, "周期"}, {32858, "画面组合"},
         {32861, "除权"}, {0, nullptr},
         {POPUP, "多股同列"},
-            {33003, "自选股"}, {33005, "板块股"}, {33006, "商品顺序"},
+            {33003, "自选股"}, {33005, "板块股"}, {33004, "商品顺序"},
         {END, nullptr},
         // The Pellan indicators of the K-line chart and the intraday replay.
         {POPUP, "Pellan指标"},

@@ -258,7 +258,7 @@ std::vector<PaintedBlock> PaintedBlocks()
     const unsigned nSerial = text_record::RecordingSerial();
     for (const auto& [p, nDrawn] : live.blocks)
         if (nDrawn == nSerial && !p->m_bHide && !p->m_rect.IsRectEmpty() && IsBlockShown(p))
-            out.push_back({BlockClassName(p), p->m_rect});
+            out.push_back({BlockClassName(p), p->m_rect, p});
     return out;
 }
 }  // namespace blocks_testing

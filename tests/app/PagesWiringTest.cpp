@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "pages/PageHost.h"
 #include "pages/PicBlock.h"
 #include "platform/CmdUI.h"
+#include "platform/Gbk.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
@@ -142,6 +144,57 @@ TEST_F(PagesWiring, MenusOpenTheIndexPageAndTheMultiStockScreen)
     EXPECT_EQ(pIndex->m_nStockId, 1399001);
     EXPECT_TRUE(ShowCompositePage(600000));
     EXPECT_NE(Current<CStockPageBlock>(), nullptr);
+}
+
+namespace {
+
+// Every command entry of a menu and its submenus: id and the path of captions.
+void CollectMenuEntries(CMenu& menu, const CString& strPath, std::vector<std::pair<UINT, CString>>& entries)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        CString strText;
+        menu.GetMenuString(static_cast<UINT>(i), strText, MF_BYPOSITION);
+        if (CMenu* pSub = menu.GetSubMenu(i)) {
+            CollectMenuEntries(*pSub, strPath + strText + " > ", entries);
+            continue;
+        }
+        if (const UINT nID = menu.GetMenuItemID(i); nID != 0) entries.emplace_back(nID, strPath + strText);
+    }
+}
+
+}  // namespace
+
+// 多股同列 > 商品顺序 shared its command id with 资讯 > 我的资讯 > 信息早报, so
+// it opened the web page of the morning news. Each entry of the main menu
+// now has an id of its own, and 商品顺序 shows the intraday charts of the
+// whole stock table.
+TEST_F(PagesWiring, EachMenuEntryHasItsOwnCommandAndTheMultiStockScreenListsTheWholeTable)
+{
+    for (int nCode : {1, 2, 1399001, 600000, 600004, 1000001}) testsupport::AddStock(nCode, "测试");
+    Start();
+    CMenu bar;
+    ASSERT_TRUE(bar.LoadMenu(256));
+    std::vector<std::pair<UINT, CString>> entries;
+    CollectMenuEntries(bar, "", entries);
+    ASSERT_GT(entries.size(), 100u);
+    std::map<UINT, CString> byId;
+    UINT nAllStocks = 0;
+    for (const auto& [nID, strPath] : entries) {
+        const auto [it, bNew] = byId.emplace(nID, strPath);
+        EXPECT_TRUE(bNew) << nID << ": " << GbkToUtf8(strPath) << " and " << GbkToUtf8(it->second);
+        if (strPath.Find("多股同列 > 商品顺序") >= 0) nAllStocks = nID;
+    }
+    ASSERT_NE(nAllStocks, 0u);
+    // Offline, a web page's command says to log in first.
+    m_boxes.Clear();
+    m_pFrame->SendCommand(nAllStocks);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{});
+    auto* pMulti = Current<CMultiStockBlock>();
+    ASSERT_NE(pMulti, nullptr);
+    EXPECT_EQ(View()->m_nScreen, SCREEN_MULTI_STOCK);
+    EXPECT_EQ(pMulti->m_group.m_strName, CString("商品顺序"));
+    EXPECT_EQ(pMulti->m_group.m_strClass, CString("系统板块类"));
+    EXPECT_EQ(pMulti->m_charts.size(), 4u);
 }
 
 TEST_F(PagesWiring, FrameChartButtonsReachTheIndexPageAndTheBackHistoryKeepsAStockPage)

@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -32,14 +33,9 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/TipWnd.h"
 #include "charts/history/HisPic.h"
+#include "controls/ColorTable.h"
 #include "data/StockGroup.h"
 #include "dialogs/GroupStageStatDlg.h"
-#include "screening_ui/KLinePatternDlg.h"
-#include "screening_ui/PellanLineSelectDlg.h"
-#include "screening_ui/PellanPickDlg.h"
-#include "screening_ui/QuickSelectDlg.h"
-#include "screening_ui/XGSuperDlg.h"
-#include "screening_ui/XgTopDlg.h"
 #include "charts/history/TechPic.h"
 #include "level2/L2RankBlock.h"
 #include "net/AppSession.h"
@@ -121,6 +117,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        std::copy(std::begin(g_colorTable), std::end(g_colorTable), m_heldColors.begin());
         // Run by CTest once per screen; on any other screen (the test
         // program's shards) there is nothing to walk.
         const int nScreen = CMainFrame::FullGeometry().Width();
@@ -130,9 +127,18 @@ protected:
              std::none_of(std::begin(kRestoredSizes), std::end(kRestoredSizes),
                           [&](const ProgramSize& s) { return s.nScreenWidth == nScreen; })))
             GTEST_SKIP() << "a screen the program is given no size on";
+        // The program's colours, as it loads them at its start: the
+        // pictures show what a user sees (texts in the table's colours, not
+        // black on the black ground).
+        LoadColorScheme(g_strColorScheme, g_colorTable);
         // The program's own formulas: the K-line's panes draw their lines.
         ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
-        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
+        // The simulator is the data server too, as the program is set up
+        // to use it: the history download the screening menus offer comes
+        // from there.
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), MarketArgs()));
+        ASSERT_NO_FATAL_FAILURE(
+            MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
         GetUrlList().Set(
             {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
         // A ten-level subscriber: the stock page shows its Level-2 panels.
@@ -146,6 +152,7 @@ protected:
     void TearDown() override
     {
         blocks_testing::NameBlocksInTextRecord(false);
+        std::copy(m_heldColors.begin(), m_heldColors.end(), std::begin(g_colorTable));
         LayoutFixture::TearDown();
     }
 
@@ -225,12 +232,18 @@ protected:
             const auto it = std::find_if(std::begin(kFigureBlocks), std::end(kFigureBlocks),
                                          [&](const FigureBlock& f) { return strName == f.pszClass; });
             if (it == std::end(kFigureBlocks)) continue;
+            // A list shows a figure a row at least: one of fewer rows than
+            // the least (the 自选股 list under 综合看盘 at 768x597) needs as
+            // many as its rows.
+            int nLeast = it->nFigures;
+            if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(block.pBlock))
+                nLeast = std::min(nLeast, static_cast<int>(pList->m_nRowsPerPage));
             const QRect rc(block.rect.left, block.rect.top, block.rect.Width(), block.rect.Height());
             int nFigures = 0;
             for (const auto& f : figures)
                 if (f.strBlock == strName && rc.contains(f.rect.center())) nFigures += f.nFigures;
             const int nMarks = it->nMarks > 0 ? check.MarksIn(rc) : 0;
-            if (nFigures < it->nFigures || nMarks < it->nMarks)
+            if (nFigures < nLeast || nMarks < it->nMarks)
                 missing.push_back(strName + " at " + std::to_string(rc.left()) + "," + std::to_string(rc.top()) +
                                   " " + std::to_string(rc.width()) + "x" + std::to_string(rc.height()) + ": " +
                                   std::to_string(nFigures) + " figures, " + std::to_string(nMarks) + " marks");
@@ -238,26 +251,51 @@ protected:
         return missing;
     }
 
+    static bool IsFigureBlock(const std::string& strBlock)
+    {
+        return std::any_of(std::begin(kFigureBlocks), std::end(kFigureBlocks),
+                           [&](const FigureBlock& f) { return strBlock == f.pszClass; });
+    }
+
     // Waits until the screen's replies are in: its chart and table blocks
     // show their figures, and two paints a moment apart show as many texts
     // in each block (their figures change as quotes come), at least nLeast.
+    // A chart or table that has shown its figures for a while may go on
+    // changing its count: a list of the day's trades grows a row a trade and
+    // turns to a new page when the newest no longer fits, which at the
+    // simulator's pace it does between any two paints.
     void Settle(int nLeast = 10)
     {
+        constexpr int kFiguresInPaints = 6;
         testsupport::TextCheck check;
-        std::map<std::string, int> last;
+        std::map<std::string, int> last, before;
+        int nFiguresIn = 0;
         const bool bSettled = Pump([&] {
             PumpFor(150);
             const int n = Paint(check);
             std::map<std::string, int> texts;
             for (const text_record::Event& e : check.Events())
-                if (e.kind == text_record::EventKind::Text) ++texts[e.block.GetString()];
-            const bool bSame = n >= nLeast && texts == last && FiguresMissing(check).empty();
+                if (e.kind == text_record::EventKind::Text) ++texts[GbkToUtf8(e.block)];
+            nFiguresIn = FiguresMissing(check).empty() ? nFiguresIn + 1 : 0;
+            bool bSame = n >= nLeast && nFiguresIn > 0 && texts.size() == last.size();
+            for (const auto& [strBlock, nTexts] : texts) {
+                const auto it = last.find(strBlock);
+                if (it == last.end()) bSame = false;
+                else if (it->second != nTexts && !(IsFigureBlock(strBlock) && nFiguresIn >= kFiguresInPaints))
+                    bSame = false;
+            }
+            before = std::move(last);
             last = std::move(texts);
             return bSame;
         }, 20000);
-        if (!bSettled)
-            std::printf("text check %s: not settled, %d texts; %s\n", m_strSize.c_str(), check.ShownTexts(),
-                        testing::PrintToString(FiguresMissing(check)).c_str());
+        if (!bSettled) {
+            std::string strChanged;
+            for (const auto& [strBlock, n] : last)
+                if (before[strBlock] != n)
+                    strChanged += " " + strBlock + " " + std::to_string(before[strBlock]) + "->" + std::to_string(n);
+            std::printf("text check %s: not settled, %d texts; %s; counts changed:%s\n", m_strSize.c_str(),
+                        check.ShownTexts(), testing::PrintToString(FiguresMissing(check)).c_str(), strChanged.c_str());
+        }
     }
 
     // The screen painted and its texts checked.
@@ -290,7 +328,12 @@ protected:
     void SavePicture(const QImage& image, const std::string& strScreen)
     {
         std::string strFile = strScreen;
-        std::replace_if(strFile.begin(), strFile.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        // Names in Chinese stay apart: only ASCII other than letters and digits
+        // becomes '_'.
+        std::replace_if(strFile.begin(), strFile.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x80 && !std::isalnum(u);
+        }, '_');
         image.save(QString::fromStdString(blocktest::TestOutputFolder() + "/textcheck_" + m_strSize + "_" + strFile + ".png"));
     }
 
@@ -301,7 +344,7 @@ protected:
     {
         std::vector<std::string> problems;
         testsupport::TextCheck check;
-        const QPixmap picture = w->grab();
+        const QPixmap picture = GrabWhole(w);
         for (const std::string& s : check.Problems()) problems.push_back(strName + ": " + s);
         for (const auto& found : {testsupport::TextsCutOff(w), testsupport::OverlappingControls(w),
                                   testsupport::ControlsOutside(w)})
@@ -314,6 +357,17 @@ protected:
         return problems;
     }
 
+    // The window and every window in it painted anew: a grab alone paints
+    // only what is due, and a window painted before shows nothing to the
+    // record.
+    static QPixmap GrabWhole(QWidget* w)
+    {
+        for (QWidget* p : w->findChildren<QWidget*>())
+            if (CWnd* pWnd = CWnd::FromHandlePermanent(p); pWnd && p->isVisible()) pWnd->Invalidate(FALSE);
+        if (CWnd* pWnd = CWnd::FromHandlePermanent(w)) pWnd->Invalidate(FALSE);
+        return w->grab();
+    }
+
     static std::string DialogName(CDialog* pDlg)
     {
         return "dialog " + std::to_string(pDlg->GetTemplateID()) + " " + pDlg->GetSafeHwnd()->windowTitle().toStdString();
@@ -322,12 +376,16 @@ protected:
     // Waits until a window's chart and table blocks show their figures.
     bool WaitWindowFigures(QWidget* w)
     {
-        return Pump([&] {
+        std::vector<std::string> missing;
+        const bool bIn = Pump([&] {
             PumpFor(150);
             testsupport::TextCheck check;
-            (void)w->grab();
-            return check.ShownTexts() > 0 && FiguresMissing(check).empty();
+            (void)GrabWhole(w);
+            missing = FiguresMissing(check);
+            return check.ShownTexts() > 0 && missing.empty();
         }, 20000);
+        if (!bIn) std::printf("text check %s: figures missing %s\n", m_strSize.c_str(), testing::PrintToString(missing).c_str());
+        return bIn;
     }
 
     void Mouse(QEvent::Type type, CPoint pt, Qt::MouseButton button, Qt::MouseButtons held)
@@ -345,6 +403,7 @@ protected:
     }
 
     std::string m_strSize;
+    std::array<COLORREF, COLOR_TABLE_SIZE> m_heldColors{};
 };
 
 #define PLACE_OR_SKIP()                                                          \
@@ -379,9 +438,6 @@ TEST_F(TextCheckWalk, QuoteLists)
         Settle();
         Check(std::string("ranking tables ") + pszCode);
     }
-    if (m_strSize == "768x597")
-        GTEST_SKIP() << GbkToUtf8(CString("大盘综合分析's 自选股 list shows no figures at 768x597 (2 rows, 6 figures): "
-                                            "not yet mended"));
     m_pFrame->SendCommand(32963);
     Settle();
     Check("大盘综合分析");
@@ -593,20 +649,18 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
         m_pFrame->SendCommand(nCommand);
         EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
     }
-    // The 选股 dialogs: 快速指标选股, 超级组合选股, the line, soaring and
-    // indicator-set picks, Ｋ线组合选股, 海底火山选股 (their commands first bring
-    // the whole market's day history down, which the simulator's session
-    // does not hold).
-    const std::vector<std::function<void()>> screening = {
-        [&] { CQuickSelectDlg(View()).DoModal(); },     [&] { CXGSuperDlg(View()).DoModal(); },
-        [&] { CPellanLineSelectDlg(View()).DoModal(); }, [&] { CPellanSoarPickDlg(View()).DoModal(); },
-        [&] { CPellanSetPickDlg(View()).DoModal(); },    [&] { CKLinePatternDlg(View()).DoModal(); },
-        [&] { CXgTopDlg(View()).DoModal(); },
-    };
-    for (size_t i = 0; i < screening.size(); ++i) {
+    // The 选股 menu's dialogs as a user opens them: 快速指标选股, 超级组合选股,
+    // Pellan线精选, the soaring and indicator-set picks, Ｋ线组合选股,
+    // 海底火山选股. Each first offers the whole market's day history, which
+    // the user declines here (the download itself is the download tests').
+    const CString strOffer = "需要下载历史数据,要下载吗?";
+    for (const UINT nCommand : {32905u, 32865u, 32906u, 32802u, 32803u, ID_MENU_KLINE_PATTERN, ID_VOLCANO_SCREEN}) {
         const int nBefore = nShown;
-        screening[i]();
-        EXPECT_GT(nShown, nBefore) << "screening dialog " << i;
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(IDNO);
+        m_pFrame->SendCommand(nCommand);
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{strOffer}) << nCommand;
+        EXPECT_GT(nShown, nBefore) << "the dialog of " << nCommand;
     }
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
@@ -655,9 +709,6 @@ TEST_F(TextCheckWalk, MarketPages)
         Settle();
         Check("大盘 page " + std::to_string(nCommand));
     }
-    if (m_strSize == "768x597")
-        GTEST_SKIP() << GbkToUtf8(CString("综合看盘's 自选股 list shows no figures at 768x597 (2 rows, 6 figures): "
-                                            "not yet mended"));
     m_pFrame->SendCommand(32922);
     Settle();
     Check("综合看盘");
@@ -730,10 +781,6 @@ TEST_F(TextCheckWalk, RadarAndArticle)
         EXPECT_EQ(problems, std::vector<std::string>{});
     }
     problems.clear();
-    // Seen at 1280x1024, 1356x713, 1910x1025, 768x597 and 1430x811r, in
-    // some runs and not others: the chart stays without its bars.
-    GTEST_SKIP() << GbkToUtf8(CString("金股扫描's chart at times shows no bars within 20 s (")) << m_strSize
-                   << "): not yet mended";
     // 金股扫描 from a stock page.
     View()->RunKeyCommand("0600000");
     m_pFrame->SendCommand(32935);

@@ -277,17 +277,18 @@ void RadarPicView::CancelData()
 
 void RadarPicView::ProcessData(BOOL bDraw)
 {
-    BOOL bLastChanged = FALSE;
+    BOOL bChanged = FALSE;
     for (auto& p : m_charts) {
         if (!p) continue;
         p->m_bDataArrived = FALSE;
         p->Data(bDraw);
-        bLastChanged = p->m_bDataArrived;
+        bChanged = bChanged || p->m_bDataArrived;
         p->m_bDataArrived = FALSE;
     }
-    // The K-line chart's arrivals repaint the pane; the intraday chart
-    // paints its own changes.
-    if (bLastChanged) Invalidate(FALSE);
+    // Either chart's arrival repaints the pane: neither paints itself (they
+    // are off the main view), so an intraday reply after the K-line's last
+    // one would otherwise stay unseen.
+    if (bChanged) Invalidate(FALSE);
 }
 
 void RadarPicView::OnPaint(CDC* pDC)

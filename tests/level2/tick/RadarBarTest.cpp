@@ -286,6 +286,7 @@ public:
     explicit RecordingChart(BOOL bKLine) : m_bKLine(bKLine) {}
     void AddData() override { ++m_nAdds; }
     void RemoveData() override { ++m_nRemoves; }
+    void Draw(CDC*, BOOL) override { ++m_nDraws; }
     void Data(BOOL) override
     {
         if (m_bArrive) m_bDataArrived = TRUE;
@@ -295,6 +296,7 @@ public:
     BOOL m_bArrive = FALSE;
     int m_nAdds = 0;
     int m_nRemoves = 0;
+    int m_nDraws = 0;
 };
 
 class RecordingFactory : public CChartFactory
@@ -372,14 +374,22 @@ TEST_F(RadarBarTest, CategoryPaneChoosesAndChartPaneFollowsTheList)
     EXPECT_EQ(pKLine->m_nStockId, 600036);
     EXPECT_EQ(pKLine->m_nAdds, nAdds + 1) << "asked again once";
 
-    // Only an arrival of the K-line chart repaints the pane; both flags are
-    // cleared.
-    pMinute->m_bArrive = TRUE;
+    // An arrival of either chart repaints the pane (neither chart paints
+    // itself); both flags are cleared; no arrival, no repaint.
+    pics.UpdateWindow();
+    for (RecordingChart* pArriving : {pMinute, pKLine}) {
+        const int nDraws = pMinute->m_nDraws;
+        pArriving->m_bArrive = TRUE;
+        pics.ProcessData(TRUE);
+        EXPECT_FALSE(pArriving->m_bDataArrived);
+        pics.UpdateWindow();
+        EXPECT_EQ(pMinute->m_nDraws, nDraws + 1) << "repainted after the arrival of " << (pArriving->m_bKLine ? "K" : "minute");
+        EXPECT_EQ(pKLine->m_nDraws, pMinute->m_nDraws);
+    }
+    const int nDraws = pMinute->m_nDraws;
     pics.ProcessData(TRUE);
-    EXPECT_FALSE(pMinute->m_bDataArrived);
-    pKLine->m_bArrive = TRUE;
-    pics.ProcessData(TRUE);
-    EXPECT_FALSE(pKLine->m_bDataArrived);
+    pics.UpdateWindow();
+    EXPECT_EQ(pMinute->m_nDraws, nDraws) << "nothing arrived";
 
     // Clicks open the single-stock page on the chart clicked.
     pics.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(W / 2 + 20, 20));
