@@ -33,6 +33,7 @@ class CGroupUpdateManager;
 class CLineTipWnd;
 class CLoginDlg;
 class CMenuEx;
+class CPicBlock;
 class CStockGroup;
 class CWebViewHost;
 
@@ -224,8 +225,10 @@ public:
     void ChooseNewsTags(BOOL bFromTicker);
     void ShowNewsColumn(const CString& strColumn);
     void OnSpecialStockPage();
-    // The K-line chart page of 五彩K线 and Tavrin三绝 for an existing stock.
-    void ShowSpecialChartPage(int nCode);
+    // The K-line chart page of 五彩K线 and Tavrin三绝 for an existing stock,
+    // walking the list it was chosen in on pFrom (NULL for no such page).
+    void ShowSpecialChartPage(int nCode, const CBlockBase* pFrom);
+    CPicBlock* NewSpecialChartPage(int nCode, const CBlockBase* pFrom);
     // The stock the user selected on the current screen, which every command
     // on "the current stock" asks: the current block's answer (a list's
     // selected row, a page's own stock), CURRENT_STOCK_NONE without a block.
