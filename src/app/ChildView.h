@@ -255,6 +255,9 @@ public:
     void StartReplay();
     void StopReplay(BOOL bEnd);
     void ReplayToClock();
+    // A paused replay's moment shown again once the records of the stock
+    // switched to reach it (the view's second tick).
+    void ShowAwaitedReplayRecords();
     void EndReplay();
     BOOL OnReplayCommand(UINT nID);
     // During a replay, 实时图 and K线图 for the stock or index of the page
@@ -270,6 +273,9 @@ public:
     BOOL m_bReplay = FALSE;
     int m_nReplayTime = REPLAY_OPEN;
     BOOL m_bReplayTimer = FALSE;
+    // A paused replay switched to another stock before its records came:
+    // the moment is shown again once they reach it.
+    BOOL m_bReplayAwaitsRecords = FALSE;
     int m_nReplaySpeed = 1;
     int m_nReplayStep = 10;
     BOOL m_bNoUpgradePrompt = FALSE;

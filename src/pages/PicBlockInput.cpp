@@ -197,6 +197,8 @@ BOOL CPicBlock::PageStock(BOOL bUp)
         SetStockId(nCode);
     }
     AddData();
+    // Panes built anew for the other market join a replay at its moment.
+    if (m_bReplay && m_nReplayTime > 0) ReplayTo(m_nReplayTime);
     if (m_pRankPanel)
         if (CPageHost* pPages = GetPageHost()) pPages->SetRankFlag();
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
