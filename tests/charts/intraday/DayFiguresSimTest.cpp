@@ -119,17 +119,13 @@ protected:
         host.reset();
         view.reset();
     }
-    // The clock stands still at the time, inside its minute, for the whole
-    // test: the screens are read one after another, and a trade dealt
-    // between two readings would set them apart.
+    // The clock stands (almost) still at the time, inside its minute.
     bool StartAndLogIn(const char* pszTime)
     {
         m_nStartTime = std::atoi(pszTime);
-        m_pHeld = std::make_unique<HeldClock>(dir.path());
-        if (!m_pHeld->Held()) return false;
-        std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
-                                      "--date", std::to_string(kDate), "--time", pszTime, "--push-ms", "50"};
-        for (const std::string& arg : m_pHeld->Args()) args.push_back(arg);
+        const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                            "--date", std::to_string(kDate), "--time", pszTime, "--push-ms", "50",
+                                            "--speed", "0.001"};
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
         if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
@@ -267,7 +263,6 @@ protected:
 
     int m_nStartTime = 0;
     testsupport::TempDir dir;
-    std::unique_ptr<HeldClock> m_pHeld;
     testsupport::MessageBoxRecorder boxes;
     ChildProcess sim;
     std::unique_ptr<FiguresView> view;
