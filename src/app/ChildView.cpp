@@ -869,6 +869,7 @@ void CChildView::OnTimer(UINT nIDEvent)
         break;
     case TIMER_BLOCK:
         if (m_pBlock) m_pBlock->OnTimer();
+        if (m_bReplayAwaitsRecords) ShowAwaitedReplayRecords();
         break;
     case TIMER_CLOCK:
         OnClockTick();

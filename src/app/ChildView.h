@@ -33,6 +33,7 @@ class CGroupUpdateManager;
 class CLineTipWnd;
 class CLoginDlg;
 class CMenuEx;
+class CPicBlock;
 class CStockGroup;
 class CWebViewHost;
 
@@ -229,8 +230,10 @@ public:
     void ChooseNewsTags(BOOL bFromTicker);
     void ShowNewsColumn(const CString& strColumn);
     void OnSpecialStockPage();
-    // The K-line chart page of 五彩K线 and Tavrin三绝 for an existing stock.
-    void ShowSpecialChartPage(int nCode);
+    // The K-line chart page of 五彩K线 and Tavrin三绝 for an existing stock,
+    // walking the list it was chosen in on pFrom (NULL for no such page).
+    void ShowSpecialChartPage(int nCode, const CBlockBase* pFrom);
+    CPicBlock* NewSpecialChartPage(int nCode, const CBlockBase* pFrom);
     // The stock the user selected on the current screen, which every command
     // on "the current stock" asks: the current block's answer (a list's
     // selected row, a page's own stock), CURRENT_STOCK_NONE without a block.
@@ -257,6 +260,9 @@ public:
     void StartReplay();
     void StopReplay(BOOL bEnd);
     void ReplayToClock();
+    // A paused replay's moment shown again once the records of the stock
+    // switched to reach it (the view's second tick).
+    void ShowAwaitedReplayRecords();
     void EndReplay();
     BOOL OnReplayCommand(UINT nID);
     // During a replay, 实时图 and K线图 for the stock or index of the page
@@ -272,6 +278,9 @@ public:
     BOOL m_bReplay = FALSE;
     int m_nReplayTime = REPLAY_OPEN;
     BOOL m_bReplayTimer = FALSE;
+    // A paused replay switched to another stock before its records came:
+    // the moment is shown again once they reach it.
+    BOOL m_bReplayAwaitsRecords = FALSE;
     int m_nReplaySpeed = 1;
     int m_nReplayStep = 10;
     BOOL m_bNoUpgradePrompt = FALSE;

@@ -220,8 +220,8 @@ void CChildView::OnChartCommand(UINT nID)
         if (pStock->GetName() != "上证指数" && nCode != 1399001) {
             auto* pPage = new CPicBlock;
             pPage->m_nChartMode = 0;
-            pPage->m_groupSZ.SetSystemGroup(pStock->m_cKind);
             pPage->SetStockId(nCode);
+            SetPageSector(*pPage, m_pBlock);
             ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
         } else {
             auto* pPage = new CIndexTrendBlock;
@@ -246,12 +246,12 @@ void CChildView::OnChartCommand(UINT nID)
         pPage->m_nChartMode = 1;
         pPage->m_bSpecial = 0;
         pPage->SetStockId(nCode);
-        (nCode <= 999999 ? pPage->m_groupSH : pPage->m_groupSZ).SetSystemGroup(pStock->m_cKind);
+        SetPageSector(*pPage, m_pBlock);
         ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
         return;
     }
     case 32903: {
-        ShowSpecialChartPage(GetCommandStock(FALSE));
+        ShowSpecialChartPage(GetCommandStock(FALSE), m_pBlock);
         RunKeyCommand("W");
         return;
     }
@@ -651,20 +651,27 @@ void CChildView::OnSpecialStockPage()
     const int nCode = GetCommandStock(TRUE);
     // A list without a selected stock stays as it is.
     if (nCode < 0) return;
+    // Made before the screen it was chosen on closes: it walks that list.
+    CPicBlock* pPage = NewSpecialChartPage(nCode, m_pBlock);
     CloseScreen(TRUE);
-    ShowSpecialChartPage(nCode);
+    if (pPage) ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
 }
 
-void CChildView::ShowSpecialChartPage(int nCode)
+void CChildView::ShowSpecialChartPage(int nCode, const CBlockBase* pFrom)
+{
+    if (CPicBlock* pPage = NewSpecialChartPage(nCode, pFrom)) ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
+}
+
+CPicBlock* CChildView::NewSpecialChartPage(int nCode, const CBlockBase* pFrom)
 {
     CGoods* pStock = nCode >= 0 ? theApp.FindStock(nCode) : nullptr;
-    if (!pStock) return;
+    if (!pStock) return nullptr;
     auto* pPage = new CPicBlock;
     pPage->m_nChartMode = 1;
-    pPage->m_groupSH.SetSystemGroup(pStock->m_cKind);
     pPage->SetStockId(nCode);
+    SetPageSector(*pPage, pFrom);
     pPage->m_bSpecial = 1;
-    ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
+    return pPage;
 }
 
 void CChildView::HideFloatingBars(BOOL bEndReplay)

@@ -117,9 +117,8 @@ void CChildView::OpenStockPage(int nFullCode, BOOL bLong)
     if (bLong && nFullCode > 1300000 && nFullCode < 1301000) pStock->m_cKind = 14;
     auto* pPage = new CPicBlock;
     pPage->m_nChartMode = m_bHisMode ? 1 : 0;
-    CStockGroup& group = nFullCode > 999999 ? pPage->m_groupSZ : pPage->m_groupSH;
-    group.SetSystemGroup(pStock->m_cKind);
     pPage->SetStockId(nFullCode);
+    SetPageSector(*pPage, nullptr);
     ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
 }
 
@@ -318,6 +317,8 @@ void CChildView::RunKeyCommand(const CString& strCode)
         if (nStock < 0) return;
         auto* pPage = new CPicBlock;
         pPage->SetStockId(nStock);
+        // The Level-2 pages walk on through the list the stock was chosen in.
+        SetPageSector(*pPage, m_pBlock);
         pPage->m_nChartMode = 0;
         if (strCode[1] == '6')
             pPage->m_nTab = 5;

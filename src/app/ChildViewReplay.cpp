@@ -3,8 +3,10 @@
 // replay bar sends the five replay commands and sets the speed.
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
+#include "app/StockApp.h"
 #include "blocks/BlockBase.h"
 #include "blocks/ReplaySpeedBar.h"
+#include "data/Goods.h"
 #include "data/MinuteDataSet.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/PicBlock.h"
@@ -31,6 +33,7 @@ void CChildView::StepReplayClock(int nDelta)
 
 void CChildView::StartReplay()
 {
+    m_bReplayAwaitsRecords = FALSE;
     SetTimer(TIMER_REPLAY, 1000);
     m_bReplayTimer = TRUE;
     m_bReplay = TRUE;
@@ -43,6 +46,7 @@ void CChildView::StopReplay(BOOL bEnd)
         KillTimer(TIMER_REPLAY);
         m_bReplayTimer = FALSE;
     }
+    if (bEnd) m_bReplayAwaitsRecords = FALSE;
     if (bEnd && m_bReplay) {
         m_bReplay = FALSE;
         if (m_pBlock) m_pBlock->EndReplay();
@@ -56,6 +60,26 @@ void CChildView::ReplayToClock()
     // replay shows this moment, whatever the server pushes meanwhile.
     CMinuteDataSet::NextReplayStep();
     m_pBlock->ReplayTo(m_nReplayTime);
+}
+
+void CChildView::ShowAwaitedReplayRecords()
+{
+    if (!m_bReplay || m_bReplayTimer || !m_pBlock) {
+        m_bReplayAwaitsRecords = FALSE;
+        return;
+    }
+    CGoods* pStock = theApp.FindStock(m_pBlock->m_nStockId);
+    if (!pStock) {
+        m_bReplayAwaitsRecords = FALSE;
+        return;
+    }
+    CHisDataSet* pSet = pStock->GetDataSet(DATASET_INTRADAY, 0, FALSE);
+    auto* pMinutes = dynamic_cast<CMinuteDataSet*>(pSet);
+    const BOOL bCame = pMinutes && pMinutes->FindRecordAt(m_nReplayTime) >= 0;
+    if (pSet) pStock->ReleaseDataSet(pSet);
+    if (!bCame) return;
+    m_bReplayAwaitsRecords = FALSE;
+    ReplayToClock();
 }
 
 BOOL CChildView::SwitchReplayedChart(int nFullCode, int nMode)

@@ -87,13 +87,21 @@ void CAppPageHost::ShowPriceQueryBar()
 BOOL CAppPageHost::PauseReplay()
 {
     if (!m_pView || !m_pView->m_bReplay) return FALSE;
+    m_bReplayRan = m_pView->m_bReplayTimer;
     m_pView->StopReplay(TRUE);
     return TRUE;
 }
 
 void CAppPageHost::ResumeReplay()
 {
-    if (m_pView) m_pView->StartReplay();
+    if (!m_pView) return;
+    // The replay goes on as it was, paused or running, and the panes show
+    // the new stock at the replay's moment at once, not from the next step.
+    m_pView->StartReplay();
+    if (!m_bReplayRan) m_pView->StopReplay(FALSE);
+    m_pView->ReplayToClock();
+    // Paused, the stock's records may come after this moment was shown.
+    m_pView->m_bReplayAwaitsRecords = !m_bReplayRan;
 }
 
 void CAppPageHost::StartAnnualReport(int nFullCode)

@@ -32,6 +32,8 @@ public:
 
 private:
     CChildView* m_pView;
+    // The replay's clock ran when PauseReplay stopped it.
+    BOOL m_bReplayRan = FALSE;
     // The composite page's news viewer (kept by the news library).
     CNewsViewDlg* m_pNewsViewer = nullptr;
 };

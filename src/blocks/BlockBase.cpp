@@ -382,6 +382,8 @@ int CBlockBase::GetCurrentStock() const
     return m_nStockId >= 1 ? m_nStockId : CURRENT_STOCK_NONE;
 }
 
+BOOL CBlockBase::GetStockSector(int, CStockGroup&) const { return FALSE; }
+
 bool CBlockBase::CanAddToGroup()
 {
     const int nStock = GetCurrentStock();

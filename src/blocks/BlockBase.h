@@ -26,6 +26,7 @@ class CHisDataSet;
 class CMenuEx;
 class CQuoteSocket;
 class CSockData;
+class CStockGroup;
 
 class CBlockBase
 {
@@ -83,6 +84,10 @@ public:
     // false makes the view refuse the add-to-sector hot key: the current
     // stock is none or an index.
     virtual bool CanAddToGroup();
+    // The list a stock was chosen in here, which a stock page opened from
+    // here for it walks with Page Up and Page Down: its sector context into
+    // the argument. FALSE when the block lists no sector of that stock.
+    virtual BOOL GetStockSector(int nFullCode, CStockGroup& sector) const;
     // The block is taken off for good (RetireBlock) and freed later: what its
     // destructor tells others (saved settings, caches) is told now, since a
     // block that replaces it reads them before it is freed.

@@ -151,6 +151,12 @@ int CQuoteListBlock::GetCurrentStock() const
     return pRow && pRow->m_nFullCode > 0 ? pRow->m_nFullCode : CURRENT_STOCK_UNSELECTED;
 }
 
+BOOL CQuoteListBlock::GetStockSector(int, CStockGroup& sector) const
+{
+    CopySectorContext(sector, m_group);
+    return TRUE;
+}
+
 // -- keys
 
 int CQuoteListBlock::PageStep() const
@@ -531,7 +537,7 @@ void CQuoteListBlock::OpenSelectedStock()
     if (!pRow || pRow->m_nFullCode < 0) return;
     auto* pPage = NewStockPage();
     pPage->SetStockId(pRow->m_nFullCode);
-    CopySectorContext(pRow->m_nFullCode > 999999 ? pPage->m_groupSZ : pPage->m_groupSH, m_group);
+    SetPageSector(*pPage, this);
     if (pHost) pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
     else delete pPage;
 }

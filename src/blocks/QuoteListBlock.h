@@ -128,6 +128,8 @@ public:
     // The selected row's stock, however it was selected (keys, a click):
     // none while the list is empty or the row waits for its page.
     int GetCurrentStock() const override;
+    // The list's sector: a page opened from here walks it.
+    BOOL GetStockSector(int nFullCode, CStockGroup& sector) const override;
 
     // The shown sector's file (or 自选股's, which the rows mark) changed
     // elsewhere: the list follows a rename and shows what the file holds.

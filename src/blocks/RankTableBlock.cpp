@@ -309,15 +309,20 @@ int CRankTableBlock::GetCurrentStock() const
     return nCode > 0 ? nCode : CURRENT_STOCK_UNSELECTED;
 }
 
+BOOL CRankTableBlock::GetStockSector(int, CStockGroup& sector) const
+{
+    CopySectorContext(sector, m_group);
+    return TRUE;
+}
+
 BOOL CRankTableBlock::OpenSelected()
 {
     const int nCode = GetSelectedCode();
     CBlockHost* pHost = GetBlockHost();
     if (!nCode || !pHost) return FALSE;
     auto* pPage = NewStockPage();
-    CStockGroup& ctx = nCode > 999999 ? pPage->m_groupSZ : pPage->m_groupSH;
-    CopySectorContext(ctx, m_group);
     pPage->m_nStockId = nCode;
+    SetPageSector(*pPage, this);
     pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
     return TRUE;
 }

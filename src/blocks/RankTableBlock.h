@@ -126,6 +126,8 @@ public:
     int GetSelectedCode() const;
     // The selected row's stock, none while the row is empty.
     int GetCurrentStock() const override;
+    // The list's sector: a page opened from here walks it.
+    BOOL GetStockSector(int nFullCode, CStockGroup& sector) const override;
     // Enter: opens the selected stock's chart page; FALSE without one.
     BOOL OpenSelected();
 

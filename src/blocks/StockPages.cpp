@@ -57,6 +57,22 @@ void CopySectorContext(CStockGroup& dst, const CStockGroup& src)
     dst.m_nSortDir = src.m_nSortDir;
 }
 
+void SetPageSector(CStockPage& page, const CBlockBase* pFrom)
+{
+    const int nCode = page.m_nStockId;
+    CStockGroup& group = nCode > 999999 ? page.m_groupSZ : page.m_groupSH;
+    if (pFrom && pFrom->GetStockSector(nCode, group)) return;
+    if (const CGoods* pStock = GetDataTables().FindStock(nCode)) group.SetSystemGroup(pStock->m_cKind);
+}
+
+BOOL CStockPage::GetStockSector(int nFullCode, CStockGroup& sector) const
+{
+    const CStockGroup& group = nFullCode > 999999 ? m_groupSZ : m_groupSH;
+    if (group.m_strClass.IsEmpty()) return FALSE;
+    sector = group;
+    return TRUE;
+}
+
 void CStockPage::OnSectorChanged(const SectorChange& change)
 {
     for (CStockGroup* pGroup : {&m_groupSZ, &m_groupSH})

@@ -81,6 +81,8 @@ public:
     // Page Up and Page Down walk the sector as its file holds it now, under
     // its present name.
     void OnSectorChanged(const SectorChange& change) override;
+    // The sector of the stock's market, when it names one.
+    BOOL GetStockSector(int nFullCode, CStockGroup& sector) const override;
 
     // The sector walked while a Shenzhen stock (full code above 999999) is
     // shown, and the one for Shanghai stocks.
@@ -126,3 +128,7 @@ BOOL StoreStockBasics(const StockBasicsReply& reply);
 // Copies a quote list's sector context (type mask, class, name, sort field
 // and direction) into a page's sector.
 void CopySectorContext(CStockGroup& dst, const CStockGroup& src);
+// Gives a page the sector its stock (already set) walks: the list pFrom (the
+// block the stock was chosen on, NULL for none) holds it in, else the system
+// sector of the stock's kind.
+void SetPageSector(CStockPage& page, const CBlockBase* pFrom);

@@ -137,6 +137,12 @@ int CStockPickBlock::GetCurrentStock() const
     return pGoods ? pGoods->GetFullCode() : CURRENT_STOCK_UNSELECTED;
 }
 
+BOOL CStockPickBlock::GetStockSector(int, CStockGroup& sector) const
+{
+    CopySectorContext(sector, m_group);
+    return TRUE;
+}
+
 int CStockPickBlock::KeyDown(UINT nChar)
 {
     const int k = StockCount();
@@ -158,12 +164,9 @@ int CStockPickBlock::KeyDown(UINT nChar)
             return TRUE;
         }
         auto* pPage = NewStockPage();
-        CStockGroup& ctx = pGoods->GetFullCode() > 999999 ? pPage->m_groupSZ : pPage->m_groupSH;
-        ctx.m_nTypeMask = m_group.m_nTypeMask;
-        ctx.m_strClass = m_group.m_strClass;
-        ctx.m_strName = m_group.m_strName;
         pPage->m_nChartMode = m_nOpenMode;
         pPage->m_nStockId = pGoods->GetFullCode();
+        SetPageSector(*pPage, this);
         pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
         return TRUE;
     }

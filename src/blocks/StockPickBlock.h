@@ -38,6 +38,8 @@ public:
     int PageSize() const { return m_nRows * m_nCols; }
     // The stock under the cursor frame.
     int GetCurrentStock() const override;
+    // The list's sector: a page opened from here walks it.
+    BOOL GetStockSector(int nFullCode, CStockGroup& sector) const override;
     int StockCount() const { return static_cast<int>(m_group.m_arStocks.size()); }
     // The sector's file changed: the stocks it holds now are offered.
     void OnSectorChanged(const SectorChange& change) override;

@@ -208,6 +208,21 @@ void CStockGroup::SetSystemGroup(short nIndex)
     m_nTypeMask = bKnown ? kSystemGroups[nIndex].nMask : 0;
 }
 
+void CStockGroup::LoadMarketOrder(const CGoods& stock)
+{
+    m_strPath.Empty();
+    m_nSortField = -1;
+    m_nSortDir = 0;
+    SetSystemGroup(stock.m_cKind);
+    LoadGroup();
+    if (IndexOfStock(stock.GetFullCode()) >= 0 || stock.m_nTypeMask == 0) return;
+    // A kind whose sector leaves the stock out (an index, a kind with no
+    // sector of its own): the stocks of its type.
+    m_strName.Empty();
+    m_nTypeMask = stock.m_nTypeMask;
+    LoadGroup();
+}
+
 BOOL CStockGroup::Save()
 {
     return WriteGroupStocks(m_strClass, m_strName, m_arStocks);

@@ -49,6 +49,10 @@ public:
     CString GetClassName() const { return m_strClass; }
     // Makes this the n-th sector of the system class.
     void SetSystemGroup(short nIndex);
+    // Makes this the stock's market order and loads it: the system sector of
+    // its kind, or, when that does not hold the stock, every stock of its own
+    // type, in code order.
+    void LoadMarketOrder(const CGoods& stock);
     // Writes m_arStocks to the sector file.
     BOOL Save();
 

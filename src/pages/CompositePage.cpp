@@ -256,6 +256,7 @@ void CStockPageBlock::LButtonDblClk(CPoint pt)
         CStockPage* pPage = NewStockPage();
         pPage->m_nChartMode = nMode;
         pPage->SetStockId(nCode);
+        SetPageSector(*pPage, this);
         pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
     };
     if (m_rcChart.PtInRect(pt) && m_nStockId > 0) {
@@ -321,6 +322,11 @@ int CStockPageBlock::KeyDown(UINT nChar)
         return TRUE;
     }
     return CBlockBase::KeyDown(nChar);
+}
+
+BOOL CStockPageBlock::GetStockSector(int nFullCode, CStockGroup& sector) const
+{
+    return m_pList && m_pList->GetStockSector(nFullCode, sector);
 }
 
 int CStockPageBlock::OnContextCommand(UINT nID)

@@ -35,6 +35,8 @@ public:
     void OnTimer() override;
     void SetStockId(long nFullCode) override;
     int OnContextCommand(UINT nID) override;
+    // The page's own list: a page opened from here walks it.
+    BOOL GetStockSector(int nFullCode, CStockGroup& sector) const override;
 
     void DrawFocusFrames(CDC* pDC);
     enum EFocus { FOCUS_NONE = -1, FOCUS_CHART, FOCUS_KLINE, FOCUS_LIST, FOCUS_NEWS };

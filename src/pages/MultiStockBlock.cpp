@@ -82,6 +82,12 @@ int CMultiStockBlock::GetCurrentStock() const
     return nCode > 0 ? nCode : CURRENT_STOCK_UNSELECTED;
 }
 
+BOOL CMultiStockBlock::GetStockSector(int, CStockGroup& sector) const
+{
+    CopySectorContext(sector, m_group);
+    return TRUE;
+}
+
 void CMultiStockBlock::SetStockId(long)
 {
     const int nStocks = static_cast<int>(m_group.m_arStocks.size());
@@ -257,8 +263,8 @@ int CMultiStockBlock::KeyDown(UINT nChar)
         if (nCode <= 0 || !pHost) return FALSE;
         CStockPage* pPage = NewStockPage();
         pPage->m_nChartMode = m_nPageChartMode;
-        CopySectorContext(nCode > 999999 ? pPage->m_groupSZ : pPage->m_groupSH, m_group);
         pPage->SetStockId(nCode);
+        SetPageSector(*pPage, this);
         pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
         return FALSE;
     }

@@ -53,6 +53,8 @@ public:
     int CellStock(int nCell) const;
     // The framed cell's stock.
     int GetCurrentStock() const override;
+    // The list's sector: a page opened from here walks it.
+    BOOL GetStockSector(int nFullCode, CStockGroup& sector) const override;
     // The sector's file changed: the page shown keeps its place and shows
     // the stocks the file holds now; kept for Back, the screen reads the
     // file when it is shown again.

@@ -40,7 +40,7 @@ public:
     // Shows the main frame's price-query bar when it is hidden.
     virtual void ShowPriceQueryBar() {}
     // Stops the view's replay when it runs; TRUE when it did (ResumeReplay
-    // starts it again).
+    // starts it again, paused or running as it was, at its moment).
     virtual BOOL PauseReplay() { return FALSE; }
     virtual void ResumeReplay() {}
     // Sets the view's flag that the ranking panel's requests stand.

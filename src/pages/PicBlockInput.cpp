@@ -178,22 +178,28 @@ BOOL CPicBlock::PageStock(BOOL bUp)
 {
     if (bUp && m_nStockId == 1) return FALSE;
     CStockGroup& group = IsShanghai() ? m_groupSH : m_groupSZ;
+    // A page given no sector that holds its stock (opened from a window that
+    // lists none) walks the stock's market.
+    if (group.IndexOfStock(m_nStockId) < 0)
+        if (const CGoods* pStock = GetDataTables().FindStock(m_nStockId)) group.LoadMarketOrder(*pStock);
     const int nCode = bUp ? group.GetPrevCode(m_nStockId) : group.GetNextCode(m_nStockId);
     m_strKeyCode.Empty();
     if (nCode <= 0 || nCode == m_nStockId) return FALSE;
     const BOOL bOtherMarket = IsShanghai() ? nCode > 999999 : nCode <= 999999;
     RemoveData();
     if (bOtherMarket) {
+        // The walk goes on in the sector that led into the other market.
+        const CStockGroup walked = group;
         SetStockId(nCode);
-        CStockGroup& other = IsShanghai() ? m_groupSH : m_groupSZ;
-        other.m_strClass = GetUserGroupClass();
-        other.m_strName = "自选股";
+        (IsShanghai() ? m_groupSH : m_groupSZ) = walked;
         Init();
         SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     } else {
         SetStockId(nCode);
     }
     AddData();
+    // Panes built anew for the other market join a replay at its moment.
+    if (m_bReplay && m_nReplayTime > 0) ReplayTo(m_nReplayTime);
     if (m_pRankPanel)
         if (CPageHost* pPages = GetPageHost()) pPages->SetRankFlag();
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
@@ -268,10 +274,7 @@ BOOL CPicBlock::OnStockCode(const CString& strCode)
     CGoods* pStock = GetDataTables().FindStock(static_cast<int>(nCode));
     if (!pStock) return FALSE;
     CStockGroup& group = IsShanghai() ? m_groupSH : m_groupSZ;
-    if (group.IndexOfStock(static_cast<int>(nCode)) < 0) {
-        group.SetSystemGroup(pStock->m_cKind);
-        group.LoadGroup();
-    }
+    if (group.IndexOfStock(static_cast<int>(nCode)) < 0) group.LoadMarketOrder(*pStock);
     RemoveData();
     SetStockId(nCode);
     AddData();

@@ -1,6 +1,7 @@
 // Keyboard codes in the running view: the two code parsers, the keyword
 // table in its order, the short path of a block that claims a code, the long
 // stock path, and the F-keys.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -22,6 +23,7 @@
 #include "app/MainFrame.h"
 #include "level2/BigTradeListBlock.h"
 #include "level2/L2RankBlock.h"
+#include "level2/tick/AlertBlocks.h"
 #include "net/AppSession.h"
 #include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
@@ -480,6 +482,150 @@ TEST_F(KeyCodes, EveryCommandOnTheCurrentStockTakesTheSelectedOne)
             v->KeyDown(VK_ESCAPE);
             EXPECT_EQ(v->m_pBlock, pScreen);
         }
+    }
+}
+
+// Page Up and Page Down walk on from every page of one stock, whatever
+// opened it: the page walks the list its stock was chosen in (a list, the
+// user's sector, the page it came from), across the markets as that list
+// does, or, opened where no list is (a typed code, an alert), the stock's
+// market. The keys come through the frame's window as the user's do.
+TEST_F(KeyCodes, PageKeysWalkOnFromEveryPageOfAStock)
+{
+    CChildView* v = View();
+    for (int nCode : {1000002, 1000004}) testsupport::AddStock(nCode, "测试股");
+    // Every record of its own kind, as the stock list gives them.
+    for (CGoods* pGoods : GetDataTables().GetStocks()) pGoods->CalcKind();
+    const std::vector<int> shanghai = {600000, 600001, 601398};
+    const std::vector<int> shenzhen = {1000001, 1000002, 1000004};
+    const std::vector<int> self = {601398, 1000002, 600000, 1000001};
+    const std::vector<int> jia = {600001, 1000001, 600000};
+    ASSERT_TRUE(CreateGroupClass(SELF_GROUP_CLASS));
+    ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {self.begin(), self.end()}));
+    ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "甲", {jia.begin(), jia.end()}));
+    std::vector<CString> sectors;
+    ListGroups(GetUserGroupClass(), sectors);
+    const auto jiaAt = std::find(sectors.begin(), sectors.end(), CString("甲"));
+    ASSERT_NE(jiaAt, sectors.end());
+    const CString strJiaCode = "06" + CString(static_cast<char>('0' + (jiaAt - sectors.begin())));
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+
+    // The list's row of the stock, selected by the keys.
+    auto selectInList = [&](int nStock) {
+        auto* pList = Current<CStockListBlock>();
+        for (int i = 0; pList && i < 10 && pList->GetSelectedStock() != nStock; ++i) v->KeyDown(VK_DOWN);
+        return pList && pList->GetSelectedStock() == nStock;
+    };
+    struct Screen
+    {
+        const char* pszName;
+        std::function<bool()> show;  // shows it with the stock selected
+        int nStock;
+        const std::vector<int>* pWalk;  // the list Page Down walks
+        bool bList;
+    };
+    const Screen screens[] = {
+        {"a typed code's page", [&] { v->RunKeyCommand("0600001"); return Current<CPicBlock>() != nullptr; },
+         600001, &shanghai, false},
+        {"a Shenzhen stock's page", [&] { v->RunKeyCommand("1000002"); return Current<CPicBlock>() != nullptr; },
+         1000002, &shenzhen, false},
+        {"沪Ａ股 (1)", [&] { v->RunKeyCommand("1"); return selectInList(600001); }, 600001, &shanghai, true},
+        {"自选股 (06)", [&] { v->RunKeyCommand("06"); return selectInList(1000002); }, 1000002, &self, true},
+        {"the user's sector 甲", [&] { v->RunKeyCommand(strJiaCode); return selectInList(1000001); }, 1000001, &jia,
+         true},
+    };
+    struct Opener
+    {
+        const char* pszName;
+        std::function<void()> open;
+        bool bListOnly;
+    };
+    const Opener openers[] = {
+        {"71", [&] { v->RunKeyCommand("71"); }, false},
+        {"73", [&] { v->RunKeyCommand("73"); }, false},
+        {"76", [&] { v->RunKeyCommand("76"); }, false},
+        {"即时分析", [&] { m_pFrame->SendCommand(32859); }, false},
+        {"技术分析", [&] { m_pFrame->SendCommand(32857); }, false},
+        {"五彩K线", [&] { m_pFrame->SendCommand(32903); }, false},
+        {"Tavrin三绝", [&] { m_pFrame->SendCommand(32874); }, false},
+        {"Enter", [&] { QTest::keyClick(pWindow, Qt::Key_Return); }, true},
+    };
+    auto shown = [&]() -> int { return v->m_pBlock ? static_cast<int>(v->m_pBlock->m_nStockId) : -1; };
+    // Page Down twice, Page Up twice: the next two stocks and back.
+    auto walk = [&](const std::vector<int>& order, int nStart) {
+        const auto at = std::find(order.begin(), order.end(), nStart);
+        ASSERT_NE(at, order.end());
+        const size_t i = static_cast<size_t>(at - order.begin()), n = order.size();
+        const std::pair<Qt::Key, int> steps[] = {{Qt::Key_PageDown, order[(i + 1) % n]},
+                                                 {Qt::Key_PageDown, order[(i + 2) % n]},
+                                                 {Qt::Key_PageUp, order[(i + 1) % n]},
+                                                 {Qt::Key_PageUp, nStart}};
+        for (const auto& [key, nExpected] : steps) {
+            QTest::keyClick(pWindow, key);
+            ASSERT_EQ(shown(), nExpected) << (key == Qt::Key_PageDown ? "Page Down" : "Page Up");
+        }
+    };
+    for (const Screen& s : screens) {
+        for (const Opener& o : openers) {
+            if (o.bListOnly && !s.bList) continue;
+            SCOPED_TRACE(std::string(s.pszName) + ", " + o.pszName);
+            v->CloseScreen(TRUE);
+            v->SetFocus();
+            ASSERT_TRUE(s.show());
+            o.open();
+            ASSERT_NE(Current<CPicBlock>(), nullptr);
+            ASSERT_EQ(shown(), s.nStock);
+            ASSERT_NO_FATAL_FAILURE(walk(*s.pWalk, s.nStock));
+            EXPECT_NE(Current<CPicBlock>(), nullptr);
+        }
+    }
+
+    // Pages opened where no list is: the stock's market.
+    {
+        SCOPED_TRACE("an alert's stock");
+        v->CloseScreen(TRUE);
+        v->RunKeyCommand("06");
+        OpenStockChartPage(601398);
+        ASSERT_NE(Current<CPicBlock>(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(walk(shanghai, 601398));
+    }
+    {
+        SCOPED_TRACE("个股综合分析's intraday chart, double-clicked");
+        v->CloseScreen(TRUE);
+        v->RunKeyCommand("06");
+        ASSERT_TRUE(selectInList(600000));
+        m_pFrame->SendCommand(32925);
+        auto* pComposite = Current<CStockPageBlock>();
+        ASSERT_NE(pComposite, nullptr);
+        ASSERT_NE(pComposite->m_pChart, nullptr);
+        const int nStock = pComposite->m_pChart->m_nStockId;
+        pComposite->LButtonDblClk(pComposite->m_rcChart.CenterPoint());
+        ASSERT_NE(Current<CPicBlock>(), nullptr);
+        ASSERT_EQ(shown(), nStock);
+        // The page's list is the user's 自选股.
+        ASSERT_NO_FATAL_FAILURE(walk(self, nStock));
+    }
+    // The company file walks the stock table; an index page the indexes.
+    {
+        SCOPED_TRACE("F10");
+        v->CloseScreen(TRUE);
+        v->RunKeyCommand("0600001");
+        v->RunKeyCommand("10");
+        ASSERT_NE(Current<CTxtBlock>(), nullptr);
+        std::vector<int> table;
+        for (const CGoods* pGoods : GetDataTables().GetStocks()) table.push_back(pGoods->GetFullCode());
+        ASSERT_NO_FATAL_FAILURE(walk(table, 600001));
+    }
+    {
+        SCOPED_TRACE("an index page");
+        v->CloseScreen(TRUE);
+        v->RunKeyCommand("1399001");
+        ASSERT_NE(Current<CIndexTrendBlock>(), nullptr);
+        std::vector<int> indexes;
+        for (CGoods* pGoods : GetDataTables().GetStocks())
+            if (pGoods->IsIndex()) indexes.push_back(pGoods->GetFullCode());
+        ASSERT_NO_FATAL_FAILURE(walk(indexes, 1399001));
     }
 }
 

@@ -7,9 +7,12 @@
 // two steps shows as well.
 #include <QApplication>
 #include <QImage>
+#include <QWindow>
+#include <QTest>
 
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -18,9 +21,11 @@
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
 #include "charts/intraday/MinuteChartBlock.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/MinuteDataSet.h"
 #include "data/TradingTime.h"
+#include "level2/L2Common.h"
 #include "level2/L2RankBlock.h"
 #include "level2/L2RankReplies.h"
 #include "level2/QuotePanelBlocks.h"
@@ -348,4 +353,125 @@ TEST_F(ReplayMoment, TheRankingsShowNoLiveFigureDuringAReplay)
     v->EndReplay();
     ASSERT_FALSE(v->m_bReplay);
     EXPECT_FALSE(rankTexts().empty()) << "the live rankings after the replay";
+}
+
+// Page Down in a replay, running and paused, for a ten-level and a
+// five-level user: from the key on, the board's title row names the new
+// stock with its own code (never the stock left), and every pane shows the
+// new stock, replayed from its own records, at the replay's moment; a paused
+// replay stays paused and shows the new stock's moment at once.
+TEST_F(ReplayMoment, PageDownInAReplayShowsTheNewStockOnEveryPane)
+{
+    CChildView* v = View();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    for (int nPlacement : {3, 0}) {
+        const BOOL bLevel2 = kLayoutPlacements[nPlacement].bLevel2;
+        SCOPED_TRACE(bLevel2 ? "ten levels" : "five levels");
+        v->EndReplay();
+        v->CloseScreen(TRUE);
+        PlaceFrameForLayout(m_pFrame.get(), kLayoutPlacements[nPlacement]);
+        v->RunKeyCommand("0600000");
+        CPicBlock* pPage = Page();
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_EQ(pPage->IsLevel2Layout(), bLevel2);
+        pPage->SetViewTab(0);
+        ASSERT_TRUE(Pump([&] {
+            auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+            auto* pTrades = dynamic_cast<CInOutVolBlock*>(pPage->m_pTabPanel);
+            return pChart && pChart->m_nMinuteCount > 30 && pTrades && pTrades->m_trades.Count() > 0;
+        }, 20000)) << "the morning's minutes and trades";
+        m_pFrame->SendCommand(32815);
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        ASSERT_TRUE(v->m_bReplayTimer);
+        auto board = [&] {
+            return dynamic_cast<CQuoteBoardBlock*>(bLevel2 ? pPage->m_quote10.get() : pPage->m_quote5.get());
+        };
+        ASSERT_NE(board(), nullptr);
+        ASSERT_TRUE(Pump([&] { return board()->m_nReplayTime > 0; }, 20000)) << "a replay step";
+        v->SetFocus();
+
+        // Every pane the new stock's at the replay's moment.
+        auto expectNewStockAtTheMoment = [&](int nNew) {
+            CQuoteBoardBlock* pBoard = board();
+            ASSERT_NE(pBoard, nullptr);
+            std::vector<const CBlockBase*> panes = {pBoard, pPage->GetChart(), pPage->m_pTabPanel};
+            if (bLevel2) panes.insert(panes.end(), {pPage->m_pSidePanel, pPage->m_pRankPanel});
+            const CGoods* pNew = GetDataTables().FindStock(nNew);
+            for (const CBlockBase* pPane : panes) {
+                ASSERT_NE(pPane, nullptr);
+                SCOPED_TRACE(typeid(*pPane).name());
+                EXPECT_EQ(pPane->m_nStockId, nNew);
+                EXPECT_TRUE(pPane->m_bReplay);
+                ASSERT_NE(pPane->m_pReplayData, nullptr);
+                EXPECT_EQ(pPane->m_pReplayData->m_pOwner, pNew) << "the new stock's records";
+            }
+            auto* pSet = dynamic_cast<CMinuteDataSet*>(pBoard->m_pReplayData);
+            ASSERT_NE(pSet, nullptr);
+            const std::span<const ReviewRecord> records = pSet->ReplayRecords(v->m_nReplayTime);
+            const int k = NewestRecordAt(records, v->m_nReplayTime);
+            ASSERT_GE(k, 0) << "the new stock's day from its start";
+            const ReviewRecord& r = records[static_cast<size_t>(k)];
+            for (const CQuoteCell& c : pBoard->m_cells) {
+                if (c.m_nFieldId == FIELD_LAST) {
+                    EXPECT_FLOAT_EQ(c.m_fValue, RecordValue(r, FIELD_LAST)) << "the board";
+                }
+            }
+            auto* pChart = dynamic_cast<const CMinuteChartBlock*>(pPage->GetChart());
+            ASSERT_NE(pChart, nullptr);
+            EXPECT_EQ(pChart->m_nMinuteCount, TimeToMinuteIndex(r.m_nTime) + 1) << "the chart's minutes";
+        };
+        for (const BOOL bRunning : {TRUE, FALSE}) {
+            SCOPED_TRACE(bRunning ? "running" : "paused");
+            if (!bRunning) m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+            ASSERT_EQ(v->m_bReplayTimer, bRunning);
+            const int nOld = pPage->m_nStockId;
+            blocktest::DrawnTexts drawn;
+            QTest::keyClick(pWindow, Qt::Key_PageDown);
+            const int nNew = pPage->m_nStockId;
+            ASSERT_NE(nNew, nOld) << "Page Down took the next stock";
+            ASSERT_EQ(Page(), pPage);
+            EXPECT_TRUE(v->m_bReplay);
+            EXPECT_EQ(v->m_bReplayTimer, bRunning) << "the replay goes on as it was";
+            if (!bRunning) {
+                // Paused: the new stock's records come, and the board shows
+                // them at the moment without a step of the clock.
+                const int nMoment = v->m_nReplayTime;
+                ASSERT_TRUE(Pump([&] { return board()->m_nReplayTime == nMoment; }, 20000))
+                    << "the new stock at the paused moment";
+                EXPECT_EQ(v->m_nReplayTime, nMoment);
+                ASSERT_NO_FATAL_FAILURE(expectNewStockAtTheMoment(nNew));
+            }
+            // Three steps of the replay's clock after the key (a paused
+            // replay: three seconds of the market), the view painted after
+            // each.
+            for (int nStep = 0; nStep < 3; ++nStep) {
+                const int nBefore = v->m_nReplayTime;
+                const int nRecords = board()->m_pReplayData ? board()->m_pReplayData->m_nCount : 0;
+                ASSERT_TRUE(Pump([&] {
+                    return bRunning ? v->m_nReplayTime != nBefore : board()->m_pReplayData->m_nCount > nRecords;
+                }, 20000)) << "a replay step";
+                View()->UpdateWindow();
+            }
+            CQuoteBoardBlock* pBoard = board();
+            const CRect rcTitle(pBoard->m_rect.left, pBoard->m_rect.top, pBoard->m_rect.right,
+                                pBoard->m_rect.top + L2TitleCellHeight() + 2);
+            CString strOldCode, strNewCode;
+            strOldCode.Format("%06d", nOld % 1000000);
+            strNewCode.Format("%06d", nNew % 1000000);
+            int nNames = 0, nCodes = 0;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (!rcTitle.PtInRect(drawn.rects[i].CenterPoint())) continue;
+                CString strText = drawn.texts[i];
+                strText.Trim();
+                EXPECT_NE(strText, strOldCode) << "the stock left's code in the board's title, draw " << i;
+                EXPECT_NE(strText, GetDataTables().FindStock(nOld)->GetName()) << "the stock left's name, draw " << i;
+                nNames += strText == GetDataTables().FindStock(nNew)->GetName();
+                nCodes += strText == strNewCode;
+            }
+            EXPECT_GT(nNames, 0) << "the new stock's name in the title";
+            EXPECT_GT(nCodes, 0) << "the new stock's code in the title";
+            ASSERT_NO_FATAL_FAILURE(expectNewStockAtTheMoment(nNew));
+        }
+    }
 }

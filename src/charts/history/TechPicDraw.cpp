@@ -730,6 +730,8 @@ void CTechPic::MouseMove(CPoint pt)
     rc.bottom -= 14 + (n + 1);
     rc.left += 2;
     rc.right += 30;
+    // Never narrower than its heading and titles in the popup's own font.
+    rc.right = std::max<int>(rc.right, rc.left + NewsFlashTextWidth(dc.Get(), list->m_arTitles));
     m_rcPopup = rc;
     m_pPopupList = std::move(list);
     m_pNewsPopup = std::make_unique<CNewsFlashDlg>(nullptr);

@@ -68,6 +68,7 @@ void OpenStockChartPage(int nFullCode)
     if (!pHost) return;
     auto* pPage = NewStockPage();
     pPage->SetStockId(nFullCode);
+    SetPageSector(*pPage, nullptr);
     pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
     pHost->Invalidate(nullptr);
 }

@@ -320,6 +320,7 @@ void RadarPicView::OpenPage(int nChart)
     CStockPage* pPage = NewStockPage();
     pPage->m_nChartMode = static_cast<short>(nChart);
     pPage->SetStockId(pChart->m_nStockId);
+    SetPageSector(*pPage, nullptr);
     pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
 }
 

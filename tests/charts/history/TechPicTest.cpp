@@ -249,6 +249,18 @@ TEST_F(TechPicTest, HeadlineIconsPopUpTheHeadlinesOfTheirDate)
     chart->m_nNewsCount = 0;
     chart->MouseMove(rc.CenterPoint());
     EXPECT_EQ(pane.m_pNewsPopup, nullptr);
+
+    // A long headline is shown whole: the pop-up is as wide as its titles
+    // in the pop-up's own font.
+    chart->m_pNews = {headline(45, "云南旅游关于签订日常经营重大合同的公告及其补充说明与风险提示")};
+    chart->m_nNewsCount = 1;
+    const CRect rcLong = pane.HeadlineIconRect(chart->m_pAdjBars[45].m_nDate, nTitleH);
+    chart->MouseMove(rcLong.CenterPoint());
+    ASSERT_NE(pane.m_pNewsPopup, nullptr);
+    CDC* pTextDC = host->GetDC();
+    const int nWidth = NewsFlashTextWidth(pTextDC, {CString(chart->m_pNews[0].szTitle)});
+    host->ReleaseDC(pTextDC);
+    EXPECT_GE(pane.m_rcPopup.Width(), nWidth) << "the title shown whole";
 }
 
 TEST_F(TechPicTest, ColourClassesReadOnlyHeldBars)

@@ -36,6 +36,7 @@
 #include "data/GoodsFields.h"
 #include "data/MinuteDataSet.h"
 #include "data/StockGroup.h"
+#include "data/TradingTime.h"
 #include "dialogs/RangeStat.h"
 #include "level2/L2RankBlock.h"
 #include "level2/L2Records.h"
@@ -172,10 +173,15 @@ protected:
         quote.AddData();
         minutes.AddData();
         kline.AddData();
+        // Every screen's figures of the moment: the minutes up to the running
+        // one, the bars up to today's (a reply in pieces, or a push before
+        // the history, may show less for a while).
+        const int nMinutes = TimeToMinuteIndex(m_nStartTime) + 1;
         ASSERT_TRUE(PumpUntil([&] {
-            return pGoods->m_fValues[FIELD_VOLUME] > 0 && minutes.m_nMinuteCount > 0 && kline.m_nDataEnd > 0 &&
-                   !kline.m_bLocalData && kline.m_nDataEnd == kline.m_nBarCount;
-        }, 20000));
+            return pGoods->m_fValues[FIELD_VOLUME] > 0 && minutes.m_nMinuteCount == nMinutes && kline.m_nDataEnd > 0 &&
+                   !kline.m_bLocalData && kline.m_nDataEnd == kline.m_nBarCount &&
+                   kline.m_pBars[kline.m_nDataEnd - 1].m_nDate == kDate;
+        }, 20000)) << minutes.m_nMinuteCount << " minutes of " << nMinutes;
         // Whatever is still on its way.
         PumpFor(500);
         f.fQuoteVolume = pGoods->m_fValues[FIELD_VOLUME];
