@@ -617,8 +617,8 @@ TEST_F(TextCheckWalk, ToolDialogs)
         m_pFrame->SendCommand(nCommand);
         EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
     }
-    // 超级统计's result table (its command first brings the whole market's
-    // day history down, which the simulator's session does not hold).
+    // 超级统计's result table (its command shows it only after counting over
+    // the whole market's day history, which the walk does not download).
     {
         const int nBefore = nShown;
         CGroupStageResultDlg result(View());
