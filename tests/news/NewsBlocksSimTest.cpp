@@ -31,11 +31,11 @@
 #include "news/NewsTitleBlock.h"
 #include "news/TxtBlock.h"
 #include "news/UrlList.h"
-#include "pages/F10Index.h"
 #include "news/WebIndex.h"
 #include "news/WebRetry.h"
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
+#include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
 #include "webservice/SoapEndpoint.h"
@@ -356,8 +356,8 @@ TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
 // 10, the start page) or switched to it by a typed code (which stepped the
 // boxes back by one, so PgUp skipped a stock), or a code the table lacks.
 // The F10 screen of 600000, then another stock's index fetched: by an F10
-// screen of 600004 (F10 typed on another stock) and by the stock page's
-// index of 600006. Laid out again (shown again by Esc) the first screen's
+// screen of 600004 (F10 typed on another stock) and as a stock page of 600006
+// fetches it. Laid out again (shown again by Esc) the first screen's
 // tabs are 600000's and a tab opens 600000's document; a fetch of 600000's
 // index elsewhere reaches it.
 TEST_F(NewsBlocksSim, F10TabsStayTheStocksOwnWhateverIsFetchedSince)
@@ -369,18 +369,13 @@ TEST_F(NewsBlocksSim, F10TabsStayTheStocksOwnWhateverIsFetchedSince)
     kept.AddData();
     ASSERT_EQ(CString("600000_1.txt"), kept.m_tabs[0].strFile);
     const auto fileOfTab = [&](int i) { return kept.m_tabs[i].strFile; };
-    // The stock page's index of a stock fetched, waited for until the list is
-    // the stock's.
+    // A stock's index fetched into the shared list and told, as the stock
+    // page's fetch does.
     const auto fetchForPage = [&](int nStock) {
-        CF10Index index;
-        index.m_baseUrl = [] { return GetUrlList().GetWebServiceUrl(); };
-        index.Start(nStock, FALSE);
-        CString strFirst;
-        strFirst.Format("%06d_1.txt", nStock);
-        ASSERT_TRUE(PumpUntil([&] {
-            const std::vector<F10IndexEntry> entries = index.Entries();
-            return !entries.empty() && CString(FieldText(entries[0].szFile)) == strFirst;
-        }));
+        CHttpSession session;
+        ASSERT_EQ(FetchF10IndexInto(session, GetUrlList().GetWebServiceUrl(), nStock, GetWebLists().m_f10Index),
+                  WebDownloadResult::Ok);
+        AnnounceF10Index(nStock, GetWebLists().m_f10Index.Get(), nullptr);
     };
     const struct
     {

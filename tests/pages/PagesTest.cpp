@@ -14,9 +14,11 @@
 #include "NetTestSupport.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
+#include "news/F10Text.h"
 #include "pages/F10Index.h"
 #include "formula/QuickButtonFile.h"
 #include "platform/File.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemPath.h"
 
 using namespace nettest;
@@ -166,12 +168,20 @@ TEST(F10IndexSim, TheListIsTheLastStocksAndIndexesFetchNothing)
     int nArrived = 0;
     index.m_onArrived = [&] { ++nArrived; };
 
+    // Every F10 screen of the stock is told of the list it took.
+    std::vector<CString> told;
+    CStoreWatcher watch(STORED_F10_INDEX, [&](const StoreChange& change) {
+        const auto* pIndex = static_cast<const F10IndexSnapshot*>(change.pDetail);
+        ASSERT_TRUE(pIndex && *pIndex && !(*pIndex)->empty());
+        told.push_back(change.strKey + ":" + FieldText((**pIndex)[0].szFile));
+    });
     index.Start(600000, FALSE);
     index.Start(600004, FALSE);
     index.Join();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !index.Entries().empty(); }));
     testsupport::PumpFor(200);
     ASSERT_EQ(index.Entries().size(), 5u);
+    EXPECT_EQ(told, std::vector<CString>{"600004:600004_1.txt"});
     for (const F10IndexEntry& e : index.Entries()) EXPECT_EQ(FieldText(e.szFile).Left(6), CString("600004"));
     EXPECT_EQ(FieldText(index.Entries()[0].szTitle), CString("公司概况"));
     std::string cached;
