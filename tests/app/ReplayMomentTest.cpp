@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <QTest>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -124,6 +125,21 @@ std::vector<std::pair<int, float>> Ticks(const CSBarBlock2& list)
     std::vector<std::pair<int, float>> ticks;
     for (const TickTradeRecord& t : list.m_tickList.m_ticks) ticks.emplace_back(t.m_nTime, t.m_fPrice);
     return ticks;
+}
+
+// Two pictures of the same texts: a text drawn again over itself darkens
+// the edges of its strokes a little; another text differs by whole strokes.
+bool SameGlyphs(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 128 || std::abs(qGreen(p) - qGreen(q)) > 128 ||
+                std::abs(qBlue(p) - qBlue(q)) > 128)
+                return false;
+        }
+    return true;
 }
 
 }  // namespace
@@ -472,6 +488,99 @@ TEST_F(ReplayMoment, PageDownInAReplayShowsTheNewStockOnEveryPane)
             EXPECT_GT(nNames, 0) << "the new stock's name in the title";
             EXPECT_GT(nCodes, 0) << "the new stock's code in the title";
             ASSERT_NO_FATAL_FAILURE(expectNewStockAtTheMoment(nNew));
+        }
+    }
+}
+
+// The board's title row as the window shows it, sampled every 200 ms for
+// three seconds after Page Down (once, twice at once, Page Up) in a running
+// replay, beside the intraday chart and the K-line chart, for a ten-level
+// and a five-level user: from the first sample the new stock shows, every
+// sample is the title as a whole repaint draws it (the new stock's name with
+// its own code), never pixels left from the stock before, from 400 ms on.
+TEST_F(ReplayMoment, TheBoardsTitleOnScreenFollowsPageKeysAtOnce)
+{
+    CChildView* v = View();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    struct Keys
+    {
+        const char* pszName;
+        std::vector<Qt::Key> keys;
+    };
+    const Keys kKeys[] = {{"PgDn", {Qt::Key_PageDown}},
+                          {"PgDn PgDn", {Qt::Key_PageDown, Qt::Key_PageDown}},
+                          {"PgUp", {Qt::Key_PageUp}}};
+    for (int nPlacement : {3, 0}) {
+        const BOOL bLevel2 = kLayoutPlacements[nPlacement].bLevel2;
+        SCOPED_TRACE(bLevel2 ? "ten levels" : "five levels");
+        v->EndReplay();
+        v->CloseScreen(TRUE);
+        PlaceFrameForLayout(m_pFrame.get(), kLayoutPlacements[nPlacement]);
+        v->RunKeyCommand("0600002");
+        CPicBlock* pPage = Page();
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_TRUE(Pump([&] {
+            auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+            return pChart && pChart->m_nMinuteCount > 30;
+        }, 20000)) << "the morning's minutes";
+        m_pFrame->SendCommand(32815);
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        ASSERT_TRUE(v->m_bReplayTimer);
+        auto board = [&] {
+            return dynamic_cast<CQuoteBoardBlock*>(bLevel2 ? pPage->m_quote10.get() : pPage->m_quote5.get());
+        };
+        ASSERT_TRUE(Pump([&] { return board() && board()->m_nReplayTime > 0; }, 20000)) << "a replay step";
+        v->SetFocus();
+        for (const int nMode : {0, 1}) {
+            SCOPED_TRACE(nMode == 0 ? "intraday" : "K-line");
+            if (pPage->m_nChartMode != nMode) pPage->ToggleChartMode();
+            ASSERT_EQ(pPage->m_nChartMode, nMode);
+            for (const Keys& k : kKeys) {
+                SCOPED_TRACE(k.pszName);
+                // The title row above the last price's row (and its arrow).
+                auto titleRow = [&] {
+                    const CRect& rc = board()->m_rect;
+                    return View()->GetBackingImage()->GetImage().copy(
+                        QRect(rc.left + 1, rc.top + 1, rc.Width() - 2, L2TitleCellHeight() - 4));
+                };
+                PumpFor(300);
+                const QImage before = titleRow();
+                const int nOld = pPage->m_nStockId;
+                for (Qt::Key key : k.keys) QTest::keyClick(pWindow, key);
+                ASSERT_NE(pPage->m_nStockId, nOld);
+                ASSERT_TRUE(v->m_bReplayTimer);
+                std::vector<QImage> samples;
+                for (int i = 0; i < 15; ++i) {
+                    PumpFor(200);
+                    samples.push_back(titleRow());
+                }
+                blocktest::DrawnTexts drawn;
+                PaintView(drawn);
+                const QImage clean = titleRow();
+                ASSERT_FALSE(SameGlyphs(clean, before)) << "the title changed with the stock";
+                // The first 200 ms may still show the repaint under way.
+                for (size_t i = 1; i < samples.size(); ++i) {
+                    if (SameGlyphs(samples[i], clean)) continue;
+                    const std::string strFile = blocktest::TestOutputFolder() + "/replay_title_" +
+                                                std::to_string(nPlacement) + std::to_string(nMode) + "_" +
+                                                std::to_string(&k - kKeys);
+                    samples[i].save(QString::fromStdString(strFile + "_sample.png"));
+                    clean.save(QString::fromStdString(strFile + "_clean.png"));
+                    before.save(QString::fromStdString(strFile + "_before.png"));
+                    int nDiff = 0, nX = -1, nY = -1;
+                    for (int y = 0; y < clean.height(); ++y)
+                        for (int x = 0; x < clean.width(); ++x)
+                            if (samples[i].pixel(x, y) != clean.pixel(x, y)) {
+                                ++nDiff;
+                                if (nX < 0) nX = x, nY = y;
+                            }
+                    ADD_FAILURE() << nDiff << " pixels first " << nX << "," << nY << " of " << clean.width() << "x"
+                                  << clean.height() << " " << std::hex << samples[i].pixel(nX, nY) << " vs "
+                                  << clean.pixel(nX, nY) << std::dec << " sample " << i << " (" << 200 * (i + 1) << " ms) is not the new title";
+                    break;
+                }
+            }
         }
     }
 }

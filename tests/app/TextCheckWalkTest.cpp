@@ -649,12 +649,15 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
         m_pFrame->SendCommand(nCommand);
         EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
     }
-    // The 选股 menu's dialogs as a user opens them: 快速指标选股, 超级组合选股,
-    // Pellan线精选, the soaring and indicator-set picks, Ｋ线组合选股,
+    // The 选股 menu's dialogs as a named user opens them: 快速指标选股,
+    // 超级组合选股, Pellan线精选, the soaring and indicator-set picks,
+    // 超级统计's setup, 技术指标选股, Ｋ线组合选股,
     // 海底火山选股. Each first offers the whole market's day history, which
     // the user declines here (the download itself is the download tests').
+    theApp.m_strUser = "named";
     const CString strOffer = "需要下载历史数据,要下载吗?";
-    for (const UINT nCommand : {32905u, 32865u, 32906u, 32802u, 32803u, ID_MENU_KLINE_PATTERN, ID_VOLCANO_SCREEN}) {
+    for (const UINT nCommand : {32905u, 32865u, 32906u, 32802u, 32803u, 32810u, ID_MENU_TECH_SHEET,
+                                ID_MENU_KLINE_PATTERN, ID_VOLCANO_SCREEN}) {
         const int nBefore = nShown;
         m_boxes.Clear();
         m_boxes.QueueAnswer(IDNO);
