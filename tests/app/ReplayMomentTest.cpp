@@ -469,6 +469,18 @@ TEST_F(ReplayMoment, PageDownInAReplayShowsTheNewStockOnEveryPane)
                 }, 20000)) << "a replay step";
                 View()->UpdateWindow();
             }
+            if (bRunning) {
+                // A running replay shows the new stock's day once its records
+                // came (on a slow machine after more steps): the step after
+                // they came is the one checked.
+                ASSERT_TRUE(Pump([&] {
+                    auto* pSet = dynamic_cast<CMinuteDataSet*>(board()->m_pReplayData);
+                    return pSet && NewestRecordAt(pSet->ReplayRecords(v->m_nReplayTime), v->m_nReplayTime) >= 0;
+                }, 60000)) << "the new stock's day from its start";
+                const int nCame = v->m_nReplayTime;
+                ASSERT_TRUE(Pump([&] { return v->m_nReplayTime != nCame; }, 20000)) << "a replay step";
+                View()->UpdateWindow();
+            }
             CQuoteBoardBlock* pBoard = board();
             const CRect rcTitle(pBoard->m_rect.left, pBoard->m_rect.top, pBoard->m_rect.right,
                                 pBoard->m_rect.top + L2TitleCellHeight() + 2);
