@@ -26,6 +26,7 @@
 #include "NewsHomeLists.h"
 #include "ShellTestSupport.h"
 #include "TextCheck.h"
+#include "TreeNodes.h"
 #include "WidgetTextFit.h"
 #include "app/StockApp.h"
 #include "blocks/BlockTextRecord.h"
@@ -401,17 +402,6 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
-    // The child of a root node with the texts given, NULL when absent.
-    static HTREEITEM FindNode(CTreeCtrl& tree, const CString& strRoot, const CString& strChild)
-    {
-        for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h)) {
-            if (tree.GetItemText(h) != strRoot) continue;
-            for (HTREEITEM c = tree.GetChildItem(h); c; c = tree.GetNextSiblingItem(c))
-                if (tree.GetItemText(c) == strChild) return c;
-        }
-        return nullptr;
-    }
-
     CPicBlock* StockPage(const char* pszCode)
     {
         View()->RunKeyCommand(pszCode);
@@ -703,7 +693,7 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
     m_onDialog = [&](CDialog* pDlg) {
         for (const std::string& s : CheckWindow(pDlg->GetSafeHwnd(), DialogName(pDlg))) problems.push_back(s);
         if (auto* pSelect = dynamic_cast<CSelectGroupDlg*>(pDlg)) {
-            const HTREEITEM hSelf = FindNode(pSelect->m_tree, SELF_GROUP_CLASS, "自选股");
+            const HTREEITEM hSelf = testsupport::FindTreeNode(pSelect->m_tree, SELF_GROUP_CLASS, "自选股");
             EXPECT_NE(hSelf, nullptr) << "自选股 among the sectors";
             if (hSelf) pSelect->m_tree.SelectOnly(hSelf);
             portfolio_test::Click(pSelect, IDOK);
