@@ -744,19 +744,21 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
     // A run that never comes back (the worker stuck, a window left open) is
     // cancelled at a limit and fails: the progress box's count, every
     // dialog still up.
-    QObject guard;
-    testsupport::AtLimit(&guard, 60000, [] {
-        ADD_FAILURE() << "超级统计 never came back to the view";
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible()) continue;
-            if (auto* pProgress = dynamic_cast<CWorkerProgressDlg*>(w)) pProgress->m_hCancelEvent.SetEvent();
-            else if (auto* pOpen = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(w)); pOpen && pOpen->IsModal())
-                pOpen->EndDialog(IDCANCEL);
-        }
-    });
-    m_boxes.Clear();
-    m_boxes.QueueAnswer(IDNO);
-    m_pFrame->SendCommand(32810);
+    {
+        QObject guard;
+        testsupport::AtLimit(&guard, 60000, [] {
+            ADD_FAILURE() << "超级统计 never came back to the view";
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible()) continue;
+                if (auto* pProgress = dynamic_cast<CWorkerProgressDlg*>(w)) pProgress->m_hCancelEvent.SetEvent();
+                else if (auto* pOpen = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(w)); pOpen && pOpen->IsModal())
+                    pOpen->EndDialog(IDCANCEL);
+            }
+        });
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(IDNO);
+        m_pFrame->SendCommand(32810);
+    }
     m_onDialog = nullptr;
     EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{strOffer});
     EXPECT_EQ(nSetups, 1);
@@ -764,7 +766,7 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
     EXPECT_TRUE(bProgressShown) << "the progress box, its count ended, under the table";
     EXPECT_EQ(strGroup, GbkToUtf8(CString("自选股")));
     EXPECT_EQ(strTitle, GbkToUtf8(CString("板块阶段统计结果 - 自选股 (从 2023-10-09 到 2024-01-03)")));
-    std::printf("超级统计 %s: %s\n", m_strSize.c_str(), testing::PrintToString(rows).c_str());
+    std::printf("stage statistics %s: %s\n", m_strSize.c_str(), testing::PrintToString(rows).c_str());
     EXPECT_EQ(rows.size(), self.size()) << "a row a stock of the sector";
     for (const std::string& strRow : rows) EXPECT_EQ(strRow.find('?'), std::string::npos) << strRow;
     SCOPED_TRACE(m_strSize);
