@@ -56,7 +56,18 @@ if [ -n "$WM" ]; then
   # writes the user's.
   ICEWM_PRIVCFG="$(mktemp -d "${TMPDIR:-/tmp}/tvork-wm.XXXXXX")"
   export ICEWM_PRIVCFG
-  [ "${NOTRAY:-0}" = 1 ] && echo "TaskBarEnableSystemTray=0" >"$ICEWM_PRIVCFG/preferences"
+  : >"$ICEWM_PRIVCFG/preferences"
+  [ "${NOTRAY:-0}" = 1 ] && echo "TaskBarEnableSystemTray=0" >>"$ICEWM_PRIVCFG/preferences"
+  # Title bars and task bar buttons in a font that has the Chinese
+  # characters, as a Chinese desktop sets them: icewm's own font has none
+  # and would show a dialog's caption with its Chinese left out.
+  cjk_font="$(fc-list :lang=zh family 2>/dev/null | sed 's/,.*//' | sort | grep -m1 -i 'hei\|sans' || true)"
+  if [ -n "$cjk_font" ]; then
+    for key in TitleFontNameXft MenuFontNameXft StatusFontNameXft NormalTaskBarFontNameXft \
+               ActiveTaskBarFontNameXft ToolTipFontNameXft; do
+      echo "$key=\"$cjk_font:size=12\"" >>"$ICEWM_PRIVCFG/preferences"
+    done
+  fi
   "$WM" >"${out%.png}-wm.log" 2>&1 &
   wm_pid=$!
   # It is ready once it has put its check window on the root window.

@@ -11,6 +11,7 @@
 // alike in one column. CTest runs each group of screens once per size.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeView>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "NewsHomeLists.h"
 #include "ShellTestSupport.h"
 #include "TextCheck.h"
+#include "TreeNodes.h"
 #include "WidgetTextFit.h"
 #include "app/StockApp.h"
 #include "blocks/BlockTextRecord.h"
@@ -34,8 +36,11 @@
 #include "blocks/TipWnd.h"
 #include "charts/history/HisPic.h"
 #include "controls/ColorTable.h"
+#include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "dialogs/GroupStageStatDlg.h"
+#include "dialogs/SelectGroupDlg.h"
+#include "controls/WorkerProgressDlg.h"
 #include "charts/history/TechPic.h"
 #include "level2/L2RankBlock.h"
 #include "net/AppSession.h"
@@ -55,6 +60,7 @@
 #include "pages/PicBlock.h"
 #include "platform/BackingImage.h"
 #include "platform/Gbk.h"
+#include "platform/SystemPath.h"
 
 using namespace shelltest;
 
@@ -617,14 +623,6 @@ TEST_F(TextCheckWalk, ToolDialogs)
         m_pFrame->SendCommand(nCommand);
         EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
     }
-    // 超级统计's result table (its command shows it only after counting over
-    // the whole market's day history, which the walk does not download).
-    {
-        const int nBefore = nShown;
-        CGroupStageResultDlg result(View());
-        result.DoModal();
-        EXPECT_GT(nShown, nBefore) << "超级统计's result";
-    }
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
     EXPECT_EQ(problems, std::vector<std::string>{});
@@ -651,12 +649,12 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
     }
     // The 选股 menu's dialogs as a named user opens them: 快速指标选股,
     // 超级组合选股, Pellan线精选, the soaring and indicator-set picks,
-    // 超级统计's setup, 技术指标选股, Ｋ线组合选股,
-    // 海底火山选股. Each first offers the whole market's day history, which
-    // the user declines here (the download itself is the download tests').
+    // 技术指标选股, Ｋ线组合选股, 海底火山选股 (超级统计 below). Each first
+    // offers the whole market's day history, which the user declines here
+    // (the download itself is the download tests').
     theApp.m_strUser = "named";
     const CString strOffer = "需要下载历史数据,要下载吗?";
-    for (const UINT nCommand : {32905u, 32865u, 32906u, 32802u, 32803u, 32810u, ID_MENU_TECH_SHEET,
+    for (const UINT nCommand : {32905u, 32865u, 32906u, 32802u, 32803u, ID_MENU_TECH_SHEET,
                                 ID_MENU_KLINE_PATTERN, ID_VOLCANO_SCREEN}) {
         const int nBefore = nShown;
         m_boxes.Clear();
@@ -666,6 +664,111 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
         EXPECT_GT(nShown, nBefore) << "the dialog of " << nCommand;
     }
     m_onDialog = nullptr;
+    {
+        SCOPED_TRACE(m_strSize);
+        EXPECT_EQ(problems, std::vector<std::string>{});
+    }
+    problems.clear();
+    // 超级统计 run as a user runs it, the offer declined: in its setup
+    // 统计板块 > 自选股 and a start date in October, Enter (开始统计); the
+    // progress box counts the sector's stocks, then the result table shows
+    // a row of figures a stock over the progress box; 退出 there and in the
+    // setup, which stays open after a run. The sector's day files lie in
+    // the folder as an earlier download left them.
+    const std::vector<int> self = {600000, 600004, 600005, 1000001, 1000002};
+    for (const int nFullCode : self) {
+        const CGoods* pStock = theApp.FindStock(nFullCode);
+        ASSERT_NE(pStock, nullptr) << nFullCode;
+        const std::string strUrl = "http://127.0.0.1:" + std::to_string(m_sim.HttpPort()) +
+                                   (nFullCode > 1000000 ? "/SZDay/" : "/SHDay/") +
+                                   std::to_string(nFullCode % 1000000 + 1000000).substr(1) + ".day";
+        const std::string bytes = nettest::HttpGet(strUrl.c_str());
+        ASSERT_FALSE(bytes.empty()) << strUrl;
+        testsupport::WriteFileBytes(ToRealPath(pStock->GetHisDayFilePath(1)), bytes);
+    }
+    int nSetups = 0, nResults = 0;
+    bool bProgressShown = false;
+    std::string strTitle, strGroup;
+    std::vector<std::string> rows;
+    m_onDialog = [&](CDialog* pDlg) {
+        for (const std::string& s : CheckWindow(pDlg->GetSafeHwnd(), DialogName(pDlg))) problems.push_back(s);
+        if (auto* pSelect = dynamic_cast<CSelectGroupDlg*>(pDlg)) {
+            const HTREEITEM hSelf = testsupport::FindTreeNode(pSelect->m_tree, SELF_GROUP_CLASS, "自选股");
+            EXPECT_NE(hSelf, nullptr) << "自选股 among the sectors";
+            if (hSelf) pSelect->m_tree.SelectOnly(hSelf);
+            portfolio_test::Click(pSelect, IDOK);
+            return;
+        }
+        if (auto* pResult = dynamic_cast<CGroupStageResultDlg*>(pDlg)) {
+            ++nResults;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* pProgress = dynamic_cast<CWorkerProgressDlg*>(w); pProgress && w->isVisible()) {
+                    bProgressShown = pProgress->m_stLine.GetWindowText() == "板块阶段统计结束.";
+                    for (const std::string& s : CheckWindow(w, "progress box")) problems.push_back(s);
+                }
+            strTitle = GbkToUtf8(pResult->GetWindowText());
+            // A row a stock, its code and name, then its figures in every
+            // column.
+            for (int nRow = 0; nRow < pResult->m_list.GetItemCount(); ++nRow) {
+                std::string strRow;
+                for (int nCol = 0; nCol < 12; ++nCol) {
+                    const std::string strCell = GbkToUtf8(pResult->m_list.GetItemText(nRow, nCol));
+                    const bool bFigure = std::any_of(strCell.begin(), strCell.end(), [](char c) { return c >= '0' && c <= '9'; });
+                    strRow += (nCol ? "|" : "") + (nCol == 1 || bFigure ? strCell : "?" + strCell);
+                }
+                rows.push_back(strRow);
+            }
+            portfolio_test::Click(pResult, IDCANCEL);
+            return;
+        }
+        auto* pSetup = dynamic_cast<CGroupStageStatDlg*>(pDlg);
+        if (!pSetup) {
+            ADD_FAILURE() << "an unexpected dialog: " << DialogName(pDlg);
+            if (pDlg->IsModal()) pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        ++nSetups;
+        portfolio_test::Click(pSetup, CGroupStageStatDlg::IDC_SELECT_GROUP);
+        strGroup = GbkToUtf8(pSetup->m_groupName.GetWindowText());
+        auto* pStart = static_cast<CDateTimeCtrl*>(pSetup->GetDlgItem(CGroupStageStatDlg::IDC_START_DATE));
+        pStart->SetTime(CTime(2023, 10, 9, 0, 0, 0));
+        // Enter in the date just set: the progress box and the table run
+        // before the key's handling returns.
+        pStart->SetFocus();
+        QWidget* pFocus = QApplication::focusWidget();
+        QTest::keyClick(pFocus ? pFocus : pSetup->GetSafeHwnd(), Qt::Key_Return);
+        EXPECT_EQ(nResults, 1) << "Enter in the setup runs the statistics";
+        EXPECT_TRUE(pSetup->IsWindowVisible()) << "the setup stays open after a run";
+        portfolio_test::Click(pSetup, IDCANCEL);
+    };
+    // A run that never comes back (the worker stuck, a window left open) is
+    // cancelled at a limit and fails: the progress box's count, every
+    // dialog still up.
+    {
+        QObject guard;
+        testsupport::AtLimit(&guard, 60000, [] {
+            ADD_FAILURE() << "超级统计 never came back to the view";
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible()) continue;
+                if (auto* pProgress = dynamic_cast<CWorkerProgressDlg*>(w)) pProgress->m_hCancelEvent.SetEvent();
+                else if (auto* pOpen = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(w)); pOpen && pOpen->IsModal())
+                    pOpen->EndDialog(IDCANCEL);
+            }
+        });
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(IDNO);
+        m_pFrame->SendCommand(32810);
+    }
+    m_onDialog = nullptr;
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{strOffer});
+    EXPECT_EQ(nSetups, 1);
+    EXPECT_EQ(nResults, 1);
+    EXPECT_TRUE(bProgressShown) << "the progress box, its count ended, under the table";
+    EXPECT_EQ(strGroup, GbkToUtf8(CString("自选股")));
+    EXPECT_EQ(strTitle, GbkToUtf8(CString("板块阶段统计结果 - 自选股 (从 2023-10-09 到 2024-01-03)")));
+    std::printf("stage statistics %s: %s\n", m_strSize.c_str(), testing::PrintToString(rows).c_str());
+    EXPECT_EQ(rows.size(), self.size()) << "a row a stock of the sector";
+    for (const std::string& strRow : rows) EXPECT_EQ(strRow.find('?'), std::string::npos) << strRow;
     SCOPED_TRACE(m_strSize);
     EXPECT_EQ(problems, std::vector<std::string>{});
 }

@@ -11,6 +11,7 @@
 #include "platform/CmdUI.h"
 #include "platform/Controls.h"
 #include "platform/Profile.h"
+#include "TreeNodes.h"
 
 using namespace blocktest;
 
@@ -52,17 +53,6 @@ protected:
         QuoteListFixture::TearDown();
     }
 
-    // The child of a root node with the texts given, NULL when absent.
-    static HTREEITEM FindNode(CTreeCtrl& tree, const CString& strRoot, const CString& strChild)
-    {
-        for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h)) {
-            if (tree.GetItemText(h) != strRoot) continue;
-            for (HTREEITEM c = tree.GetChildItem(h); c; c = tree.GetNextSiblingItem(c))
-                if (tree.GetItemText(c) == strChild) return c;
-        }
-        return nullptr;
-    }
-
     CString m_savedUser;
 };
 
@@ -102,7 +92,7 @@ TEST_F(QuoteListCommandTest, ChosenSystemSectorOpensAsAListPage)
         ASSERT_NE(pDlg, nullptr);
         nMode = pDlg->m_nMode;
         nStock = pDlg->m_tree.m_stockFilter;
-        HTREEITEM h = FindNode(pDlg->m_tree, SYSTEM_GROUP_CLASS, "沪A股");
+        HTREEITEM h = testsupport::FindTreeNode(pDlg->m_tree, SYSTEM_GROUP_CLASS, "沪A股");
         ASSERT_NE(h, nullptr);
         pDlg->m_tree.SelectOnly(h);
         static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
@@ -136,7 +126,7 @@ TEST_F(QuoteListCommandTest, ChosenIndexSectorFileOpensByItsPath)
     SetDialogShownHook([&](CDialog* p) {
         auto* pDlg = dynamic_cast<CSelectGroupDlg*>(p);
         ASSERT_NE(pDlg, nullptr);
-        HTREEITEM h = FindNode(pDlg->m_tree, "行业指数", "银行");
+        HTREEITEM h = testsupport::FindTreeNode(pDlg->m_tree, "行业指数", "银行");
         ASSERT_NE(h, nullptr);
         pDlg->m_tree.SelectOnly(h);
         static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
