@@ -4,7 +4,10 @@
 // on a desktop without a window manager right after the start.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +15,7 @@
 #include "ShellTestSupport.h"
 #include "dialogs/GroupDefineDlg.h"
 #include "formula_ui/FormulaPlatformDlg.h"
+#include "platform/Menu.h"
 #include "platform/Shell.h"
 
 using namespace shelltest;
@@ -62,7 +66,7 @@ TEST_F(HotKeys, TheFourKeysWorkWithNoWindowActive)
     const std::vector<Case> cases = {
         // Not connected: the connection starts, with its login dialog.
         {Qt::Key_F8, "Alt+F8", {m_nLoginDialog}, {}},
-        // Also the menu bar's mnemonic of 分析(&F) and 选股(&X): the hot key wins.
+        // No menu of the bar has a hot key's letter: each key does one thing.
         {Qt::Key_F, "Alt+F", {CFormulaPlatformDlg::IDD}, {}},
         {Qt::Key_X, "Alt+X", {CGroupDefineDlg::IDD}, {}},
         {Qt::Key_Q, "Alt+Q", {}, {"真的要退出TavrinOrleskLevel-2吗?"}},
@@ -90,6 +94,41 @@ TEST_F(HotKeys, AltFIsTheHotKeyInTheActiveFrame)
     ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
     EXPECT_EQ(m_dialogs, std::vector<UINT>{CFormulaPlatformDlg::IDD});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Every menu of the bar opens by Alt and its underlined letter, which is
+// neither another menu's nor one of the frame's hot keys (Alt+Q, Alt+X,
+// Alt+J, Alt+F), so the keyboard alone reaches every menu.
+TEST_F(HotKeys, EveryMenuOfTheBarOpensByItsLetter)
+{
+    m_pFrame->SetForegroundWindow();
+    ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == m_pFrame->GetSafeHwnd(); }));
+    auto* pBar = qobject_cast<QMenuBar*>(GetMenuBarWidget(m_pFrame.get()));
+    ASSERT_NE(pBar, nullptr);
+    QString letters;
+    int nMenus = 0;
+    for (QAction* a : pBar->actions()) {
+        if (!a->menu()) continue;
+        ++nMenus;
+        const QString text = a->text();
+        SCOPED_TRACE(text.toStdString());
+        const qsizetype i = text.indexOf(u'&');
+        ASSERT_TRUE(i >= 0 && i + 1 < text.size()) << "an underlined letter";
+        const QChar letter = text.at(i + 1).toUpper();
+        ASSERT_TRUE(letter >= u'A' && letter <= u'Z');
+        EXPECT_FALSE(QStringLiteral("QXJF").contains(letter)) << "a hot key's letter";
+        EXPECT_FALSE(letters.contains(letter)) << "another menu's letter";
+        letters += letter;
+        m_dialogs.clear();
+        Type(static_cast<Qt::Key>(letter.unicode()));
+        ASSERT_TRUE(Pump([&] { return QApplication::activePopupWidget() == a->menu(); }, 5000)) << "the menu opens";
+        EXPECT_TRUE(m_dialogs.empty());
+        QTest::keyClick(a->menu(), Qt::Key_Escape);
+        Pump([&] { return QApplication::activePopupWidget() == nullptr; });
+        QTest::keyClick(m_pFrame->GetSafeHwnd()->windowHandle(), Qt::Key_Escape);
+        PumpFor(20);
+    }
+    EXPECT_GE(nMenus, 10);
 }
 
 // Alt+J starts the desktop's calculator, the first of the usual ones on

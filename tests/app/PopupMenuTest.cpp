@@ -230,7 +230,7 @@ TEST_F(PopupMenus, TheMainMenusDrawTheirSeparatorsAndKeepTheKeysOffTheEdge)
                            GetBValue(GetSysColor(COLOR_MENU)));
     // 系统 (separators between groups, "交易委托\tF12"), 选股 ("黑马金牌榜\tCtrl+4"),
     // 资讯 ("个股新闻\tAlt+F10", a popup's arrow), 工具 ("公式平台\tAlt+F").
-    for (const char* pszTitle : {"系统(&S)", "选股(&X)", "资讯(&N)", "工具(&T)"}) {
+    for (const char* pszTitle : {"系统(&S)", "选股(&G)", "资讯(&N)", "工具(&T)"}) {
         SCOPED_TRACE(pszTitle);
         QMenu* pMenu = nullptr;
         for (QAction* a : pBar->actions())
