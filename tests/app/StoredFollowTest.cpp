@@ -80,6 +80,13 @@ protected:
         if (pPage && pPage->m_nChartMode != nMode) v->RunKeyCommand("05");
         return pPage && pPage->m_nChartMode == nMode ? pPage : nullptr;
     }
+    // The ticker made tall: its broadcast pane, tabbed.
+    CLBtInfoBlock* TallTickerPane()
+    {
+        View()->LayoutTickerBlock(0);
+        auto* pTicker = dynamic_cast<CIndexTickerBlock*>(View()->m_tickerBlock.get());
+        return pTicker ? dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast) : nullptr;
+    }
     RadarPicView* OpenRadarPane()
     {
         m_pFrame->OnGoldStockScan();
@@ -497,10 +504,7 @@ std::vector<CString> TabCaptions(const CLBtInfoBlock* pPane)
 TEST_F(StoredFollow, TheNewsColumnsAreTheFileOnEveryBroadcastPane)
 {
     CChildView* v = View();
-    v->LayoutTickerBlock(0);
-    auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
-    ASSERT_NE(pTicker, nullptr);
-    auto* pPane = dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast);
+    CLBtInfoBlock* pPane = TallTickerPane();
     ASSERT_NE(pPane, nullptr);
     const std::vector<CString> before = TabCaptions(pPane);
     ASSERT_NE(std::find(before.begin(), before.end(), CString("大盘资讯")), before.end()) << "the ticker's tall pane";
@@ -630,10 +634,7 @@ TEST_F(StoredFollow, TheColumnsChosenInTheTagDialogShowOnEveryNewsPaneAndInTheFi
     ASSERT_TRUE(MakeSureDirectoryPathExists(WEB_F9LIST_LOCAL));
     ASSERT_TRUE(SaveFileAtomically(WEB_F9LIST_LOCAL, kColumnList));
     CChildView* v = View();
-    v->LayoutTickerBlock(0);
-    auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
-    ASSERT_NE(pTicker, nullptr);
-    auto* pPane = dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast);
+    CLBtInfoBlock* pPane = TallTickerPane();
     ASSERT_NE(pPane, nullptr);
     v->ShowBroadcastPage();
     auto* pKept = dynamic_cast<CLBtInfoBlock*>(v->m_pBlock);
