@@ -140,8 +140,9 @@ void CLBtInfoBlock::RebuildTabs()
 
 void CLBtInfoBlock::FollowColumns()
 {
-    // A pane without tabs (the one-line layout) builds them when it shows them.
-    if (m_tabs.empty()) return;
+    // A one-line pane that never showed its tabs builds them when it does; a
+    // tabbed pane follows also when it has none (no column was chosen).
+    if (m_nLayout != 1 && m_tabs.empty()) return;
     RebuildTabs();
     BOOL bCurrent = FALSE;
     for (auto& p : m_tabs) {
@@ -155,7 +156,10 @@ void CLBtInfoBlock::FollowColumns()
         LoadItems();
     }
     if (m_bHide || !IsBlockShown(this)) return;
-    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
+    // A floating window (the broadcast popup) paints its own block.
+    if (m_pOwnerWnd) {
+        if (m_pOwnerWnd->GetSafeHwnd()) m_pOwnerWnd->Invalidate(FALSE);
+    } else if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
 }
 
 void CLBtInfoBlock::LoadDefaultTabs()
@@ -179,6 +183,9 @@ void CLBtInfoBlock::LoadTabsAndItems()
     if (!pColumns || pColumns->empty()) {
         m_tabs.clear();
         LoadDefaultTabs();
+        // The default columns are the list now: kept, and every other pane
+        // (one left without columns by an empty choice) shows them too.
+        if (pColumns) pHost->StoreNewsColumns(this);
     } else {
         RebuildTabs();
     }

@@ -1,7 +1,6 @@
 #include "news/ColumnPopupDlg.h"
 
 #include "blocks/LineTipWnd.h"
-#include "news/SelectNewsDlg.h"
 
 CColumnPopupDlg::CColumnPopupDlg(CWnd* pParent) : CBlockPopupDlg(IDD_COLUMN_POPUP, pParent) {}
 
@@ -37,7 +36,7 @@ BOOL CColumnPopupDlg::OnInitDialog()
     m_pTip->Create(this);
     // Room for every column the list holds, so each one shows and takes
     // its click.
-    const CSize need = TagRowsExtent(GetF9Tags());
+    const CSize need = TagRowsExtent(m_block.m_tags);
     GrowPopupToHold(this, need.cx + TAG_RIGHT_ROOM, need.cy + TAG_BUTTON_ROOM);
     CRect rc;
     GetClientRect(&rc);

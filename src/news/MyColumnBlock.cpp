@@ -2,7 +2,6 @@
 
 #include "net/AppSession.h"
 #include "news/MyColumnConfig.h"
-#include "news/SelectNewsDlg.h"
 #include "news/TagPopupParts.h"
 #include "news/UrlList.h"
 #include "news/WebContent.h"
@@ -65,9 +64,9 @@ void CMyColumnBlock::LoadTags()
     // configuration is fetched.
     if (!ReadWholeFile(m_strListPath, xml) || !ParseF9Tags(xml, tags)) return;
     for (F9TagItem& tag : tags) tag.m_nChosen = 0;
-    GetF9Tags() = std::move(tags);
+    m_tags = std::move(tags);
     FetchUserConfig(MyColumnConfigAddress(m_strServer, m_strUser), m_nMode);
-    MarkTagsByIdList(GetF9Tags(), m_strChosenIds);
+    MarkTagsByIdList(m_tags, m_strChosenIds);
 }
 
 void CMyColumnBlock::FetchUserConfig(const CString& strAddress, int nMode)
@@ -113,7 +112,7 @@ void CMyColumnBlock::Paint(CDC* pDC)
     const CRect rcTitle(r.left, r.top + 1, r.right, r.top + 24);
     pDC->FillSolidRect(&rcTitle, COLUMN_TITLE_GREY);
     CString strFirst;
-    for (const F9TagItem& tag : GetF9Tags()) {
+    for (const F9TagItem& tag : m_tags) {
         if (tag.m_nChosen) {
             strFirst = tag.m_strName;
             break;
@@ -144,7 +143,7 @@ void CMyColumnBlock::DrawTags(CDC* pDC)
     CPen* pOldPen = pDC->SelectObject(&pen);
     Line(pDC, L + 1, m_nTitleHeight + 25, R - 1, m_nTitleHeight + 25);
 
-    std::vector<F9TagItem>& tags = GetF9Tags();
+    std::vector<F9TagItem>& tags = m_tags;
     int y = 55;
     for (F9TagItem& top : tags) {
         if (top.m_nLevel != 0) continue;
@@ -193,7 +192,7 @@ void CMyColumnBlock::OnTimer() {}
 
 int CMyColumnBlock::GetTipLines(int x, int y, std::vector<CString>* pLines)
 {
-    const std::vector<F9TagItem>& tags = GetF9Tags();
+    const std::vector<F9TagItem>& tags = m_tags;
     for (size_t i = 0; i < tags.size(); ++i) {
         if (!tags[i].m_rcText.PtInRect(CPoint(x, y))) continue;
         m_nTipIndex = static_cast<int>(i);
@@ -222,7 +221,7 @@ void CMyColumnBlock::LButtonUp(CPoint pt)
         CloseOwner();
         return;
     }
-    std::vector<F9TagItem>& tags = GetF9Tags();
+    std::vector<F9TagItem>& tags = m_tags;
     if (m_rcOK.PtInRect(pt)) {
         if (m_nMode != 0) return;
         for (const F9TagItem& tag : tags) {

@@ -55,6 +55,10 @@ public:
     int m_nTipIndex = -1;
     CString m_strTagId;
     int m_nMode = 0;
+    // The columns of the list marked with the user's own columns: the
+    // popup's alone, so 我的资讯定制's choice (the news panes' columns) never
+    // shows or is sent here, nor this one there.
+    std::vector<F9TagItem> m_tags;
 
     // The window the block draws into and closes (the popup); the host sets
     // it before Init.

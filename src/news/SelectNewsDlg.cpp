@@ -200,6 +200,13 @@ void CF9TagBlock::Redraw()
     m_pOwnerWnd->ReleaseDC(pDC);
 }
 
+void CF9TagBlock::Confirm()
+{
+    if (m_pColumnsChanged) *m_pColumnsChanged = 1;
+    // The caller still takes the choice from the tags for this run.
+    if (!SaveChosenTags(GetF9Tags(), m_strChosenPath)) ReportSaveFailure("设置");
+}
+
 int CF9TagBlock::Click(int x, int y)
 {
     const CPoint pt(x, y);
@@ -210,9 +217,7 @@ int CF9TagBlock::Click(int x, int y)
         nResult = F9_CLICK_CANCEL;
     } else if (m_rcOK.PtInRect(pt)) {
         nResult = F9_CLICK_OK;
-        if (m_pColumnsChanged) *m_pColumnsChanged = 1;
-        // The caller still takes the choice from the tags for this run.
-        if (!SaveChosenTags(GetF9Tags(), m_strChosenPath)) ReportSaveFailure("设置");
+        Confirm();
     }
     std::vector<F9TagItem>& tags = GetF9Tags();
     for (size_t i = 0; i < tags.size(); ++i) {
@@ -258,6 +263,13 @@ BOOL CSelectNewsDlg::OnInitDialog()
     GetClientRect(&rc);
     m_block.SetRect(rc.left, rc.top, rc.right, rc.bottom);
     return TRUE;
+}
+
+void CSelectNewsDlg::OnOK()
+{
+    // Enter ends the dialog as 确定 does: what it ends with is saved.
+    m_block.Confirm();
+    EndDialog(IDOK);
 }
 
 void CSelectNewsDlg::OnSize(UINT nType, int cx, int cy)

@@ -53,6 +53,9 @@ public:
     // F9_CLICK_OK (after saving), F9_CLICK_CANCEL, F9_CLICK_CLOSE or
     // F9_CLICK_NONE; the tags under the point are toggled in every case.
     int Click(int x, int y);
+    // The choice confirmed (确定, or Enter in the dialog): the chosen tags are
+    // saved and the caller's flag is set.
+    void Confirm();
     void LoadTags();
     void MarkChosenTags();
     void PropagateChoice(size_t nTag);
@@ -99,6 +102,7 @@ public:
 protected:
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint(CDC* pDC) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;

@@ -304,7 +304,12 @@ void CPortfolioDlg::RequestQuotes()
 void CPortfolioDlg::OnQuotesArrived()
 {
     if (!m_pQuotes->TakeReplies()) return;
-    if (m_nViewMode != VIEW_PROFIT && m_nViewMode != VIEW_HOLDINGS) return;
+    RefreshStatsFigures();
+}
+
+void CPortfolioDlg::RefreshStatsFigures()
+{
+    if (!IsWindow() || (m_nViewMode != VIEW_PROFIT && m_nViewMode != VIEW_HOLDINGS)) return;
     // Only the figures change: the columns as the user sized them stay.
     m_bKeepColumns = 1;
     if (m_nViewMode == VIEW_PROFIT) ShowProfit();

@@ -9,6 +9,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Dialog.h"
+#include "platform/StoreWatcher.h"
 #include "portfolio/AccountFile.h"
 
 class CHoldingHistory;
@@ -79,6 +80,9 @@ public:
     void RequestQuotes();
     // The quotes came: the profit and holdings views show the new prices.
     void OnQuotesArrived();
+    // The profit or holdings view shown figures its rows again (prices,
+    // fees), the columns as the user sized them.
+    void RefreshStatsFigures();
     const CPortfolioQuotes* GetQuotes() const { return m_pQuotes.get(); }
 
     // -- views
@@ -182,4 +186,7 @@ private:
     BOOL m_bLaidOut = FALSE;
     BOOL m_bMaximized = FALSE;
     std::unique_ptr<CPortfolioQuotes> m_pQuotes;
+    // New tax rates and charges (税率, from this window or any other): the
+    // floating profit shown was made with the old ones.
+    CStoreWatcher m_feeWatch{STORED_TAX_RATES, [this](const StoreChange&) { RefreshStatsFigures(); }};
 };

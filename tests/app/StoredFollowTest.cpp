@@ -6,6 +6,7 @@
 // program's own commands, dialogs and pages.
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,6 +36,8 @@
 #include "formula_ui/FormulaPlatformDlg.h"
 #include "news/BroadcastBlock.h"
 #include "news/NewsTags.h"
+#include "news/SelectNewsDlg.h"
+#include "news/WebContent.h"
 #include "level2/tick/RadarWnd.h"
 #include "net/AppSession.h"
 #include "pages/ButtonBarBlock.h"
@@ -45,6 +48,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 #include "screening_ui/TargetSetBlock.h"
+#include "DialogDriver.h"
 
 using namespace shelltest;
 
@@ -75,6 +79,13 @@ protected:
         auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
         if (pPage && pPage->m_nChartMode != nMode) v->RunKeyCommand("05");
         return pPage && pPage->m_nChartMode == nMode ? pPage : nullptr;
+    }
+    // The ticker made tall: its broadcast pane, tabbed.
+    CLBtInfoBlock* TallTickerPane()
+    {
+        View()->LayoutTickerBlock(0);
+        auto* pTicker = dynamic_cast<CIndexTickerBlock*>(View()->m_tickerBlock.get());
+        return pTicker ? dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast) : nullptr;
     }
     RadarPicView* OpenRadarPane()
     {
@@ -493,10 +504,7 @@ std::vector<CString> TabCaptions(const CLBtInfoBlock* pPane)
 TEST_F(StoredFollow, TheNewsColumnsAreTheFileOnEveryBroadcastPane)
 {
     CChildView* v = View();
-    v->LayoutTickerBlock(0);
-    auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
-    ASSERT_NE(pTicker, nullptr);
-    auto* pPane = dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast);
+    CLBtInfoBlock* pPane = TallTickerPane();
     ASSERT_NE(pPane, nullptr);
     const std::vector<CString> before = TabCaptions(pPane);
     ASSERT_NE(std::find(before.begin(), before.end(), CString("大盘资讯")), before.end()) << "the ticker's tall pane";
@@ -534,6 +542,181 @@ TEST_F(StoredFollow, TheNewsColumnsAreTheFileOnEveryBroadcastPane)
     EXPECT_EQ(TabCaptions(pKept), after) << "the page shown again";
     v->ShowBroadcastPage();
     EXPECT_EQ(TabCaptions(dynamic_cast<CLBtInfoBlock*>(v->m_pBlock)), after) << "a page opened later";
+}
+
+namespace {
+
+// The provider's column list as the web-content thread keeps it: two
+// top-level columns with their sub-columns and one alone; no name is part
+// of another.
+const char kColumnList[] =
+    "<?xml version=\"1.0\" encoding=\"gb2312\"?><NewDataSet>"
+    "<taginfo><name>财经早报</name><id>1</id><level>0</level><parentid>0</parentid><free>1</free><defalut>0</defalut><Script>s</Script></taginfo>"
+    "<taginfo><name>宏观</name><id>11</id><level>1</level><parentid>1</parentid><free>1</free><defalut>0</defalut><Script>s</Script></taginfo>"
+    "<taginfo><name>行业</name><id>12</id><level>1</level><parentid>1</parentid><free>1</free><defalut>0</defalut><Script>s</Script></taginfo>"
+    "<taginfo><name>公司公告</name><id>2</id><level>0</level><parentid>0</parentid><free>1</free><defalut>0</defalut><Script>s</Script></taginfo>"
+    "<taginfo><name>业绩</name><id>21</id><level>1</level><parentid>2</parentid><free>1</free><defalut>0</defalut><Script>s</Script></taginfo>"
+    "<taginfo><name>分红</name><id>22</id><level>1</level><parentid>2</parentid><free>1</free><defalut>0</defalut><Script>s</Script></taginfo>"
+    "<taginfo><name>证券要闻</name><id>3</id><level>0</level><parentid>0</parentid><free>1</free><defalut>0</defalut><Script>s</Script></taginfo>"
+    "</NewDataSet>";
+
+CInfoZoomDlg* FindBroadcastPopup()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = dynamic_cast<CInfoZoomDlg*>(CWnd::FromHandlePermanent(w)); p && p->IsWindowVisible()) return p;
+    return nullptr;
+}
+
+// The pane drew its tabs after they were made (a drawing lays out those
+// that fit, the first always).
+BOOL TabsDrawn(const CLBtInfoBlock* pPane)
+{
+    return !pPane->m_tabs.empty() && !pPane->m_tabs.front()->m_rcTab.IsRectEmpty();
+}
+
+// How the user ends 我的资讯定制.
+enum class TagDlgEnd { Enter, OkButton, Esc, CancelButton, CloseBox };
+
+// 我的资讯定制 as the user answers it: a click on each named column (its
+// box), then the given end.
+std::function<void(CDialog*)> AnswerTagDialog(std::vector<CString> clicks, TagDlgEnd end)
+{
+    return [clicks = std::move(clicks), end](CDialog* p) {
+        auto* pDlg = dynamic_cast<CSelectNewsDlg*>(p);
+        if (!pDlg) {
+            p->EndDialog(IDCANCEL);
+            return;
+        }
+        QWidget* w = pDlg->GetSafeHwnd();
+        auto tag = [](const CString& strName) -> const F9TagItem* {
+            for (const F9TagItem& t : GetF9Tags())
+                if (t.m_strName == strName) return &t;
+            return nullptr;
+        };
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            return !GetF9Tags().empty() && !GetF9Tags().back().m_rcIcon.IsRectEmpty();
+        })) << "the dialog drew its columns";
+        auto click = [&](const CPoint& pt) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(pt.x, pt.y)); };
+        for (const CString& strName : clicks) {
+            const F9TagItem* pTag = tag(strName);
+            ASSERT_NE(pTag, nullptr) << strName.str();
+            click(pTag->m_rcIcon.CenterPoint());
+        }
+        switch (end) {
+        case TagDlgEnd::Enter: testsupport::PressKey(pDlg, Qt::Key_Return); break;
+        case TagDlgEnd::Esc: testsupport::PressKey(pDlg, Qt::Key_Escape); break;
+        case TagDlgEnd::OkButton: click(pDlg->m_block.m_rcOK.CenterPoint()); break;
+        case TagDlgEnd::CancelButton: click(pDlg->m_block.m_rcCancel.CenterPoint()); break;
+        case TagDlgEnd::CloseBox: click(pDlg->m_block.m_rcClose.CenterPoint()); break;
+        }
+    };
+}
+
+void ClickButton(CLBtInfoBlock* pPane, CImageButton& button)
+{
+    const CPoint pt = button.GetRect().CenterPoint();
+    pPane->LButtonDown(pt);
+    pPane->LButtonUp(pt);
+}
+
+}  // namespace
+
+// 我的资讯定制 through its own controls, with the broadcast popup (Alt+F9)
+// floating over the screens: a choice ended by Enter from the tall ticker's
+// 定制 while a stock page is shown and an enlarged broadcast page is kept for
+// Back, then one ended by 确定 from that page's 定制 once Esc brought it
+// back, then one of no column. Each shows at once on every news pane, drawn
+// where it is on the screen, and the column file holds it; before each, 取消,
+// the close box and Esc write nothing and change no pane. The default columns
+// a page opened later takes are stored and shown alike.
+TEST_F(StoredFollow, TheColumnsChosenInTheTagDialogShowOnEveryNewsPaneAndInTheFile)
+{
+    ASSERT_TRUE(MakeSureDirectoryPathExists(WEB_F9LIST_LOCAL));
+    ASSERT_TRUE(SaveFileAtomically(WEB_F9LIST_LOCAL, kColumnList));
+    CChildView* v = View();
+    CLBtInfoBlock* pPane = TallTickerPane();
+    ASSERT_NE(pPane, nullptr);
+    v->ShowBroadcastPage();
+    auto* pKept = dynamic_cast<CLBtInfoBlock*>(v->m_pBlock);
+    ASSERT_NE(pKept, nullptr);
+    ASSERT_NE(OpenPage("0600000", 0), nullptr);
+    v->LayoutTickerBlock(0);
+    ASSERT_EQ(pPane->m_nLayout, 1) << "the tall ticker over the stock page";
+    // The popup is a window of its own that stays open (no dialog to answer).
+    m_onDialog = [](CDialog* p) {
+        if (!dynamic_cast<CInfoZoomDlg*>(p)) p->EndDialog(IDCANCEL);
+    };
+    QTest::keyClick(m_pFrame->GetSafeHwnd()->windowHandle(), Qt::Key_F9, Qt::AltModifier);
+    m_onDialog = nullptr;
+    CInfoZoomDlg* pPopup = nullptr;
+    ASSERT_TRUE(Pump([&] { return (pPopup = FindBroadcastPopup()) != nullptr; })) << "Alt+F9";
+    CLBtInfoBlock* pFloating = &pPopup->m_block;
+    v->Invalidate(FALSE);
+    ASSERT_TRUE(Pump([&] { return TabsDrawn(pPane) && TabsDrawn(pFloating); }));
+    std::vector<CString> shown = TabCaptions(pPane);
+    ASSERT_EQ(shown.size(), 4u) << "the default columns";
+
+    // The dialog opened from the pane's 定制 and answered; every pane shows
+    // the columns, and those on the screen draw them.
+    auto choose = [&](CLBtInfoBlock* pFrom, const std::vector<CString>& clicks, TagDlgEnd end,
+                      const std::vector<CString>& columns, const std::vector<CLBtInfoBlock*>& onScreen) {
+        for (TagDlgEnd cancel : {TagDlgEnd::Esc, TagDlgEnd::CancelButton, TagDlgEnd::CloseBox}) {
+            SCOPED_TRACE(static_cast<int>(cancel));
+            std::string before = "(none)";
+            ReadWholeFile(F9_TAGS_FILE, before);
+            m_onDialog = AnswerTagDialog(clicks, cancel);
+            m_dialogs.clear();
+            ClickButton(pFrom, pFrom->m_btnCustom);
+            ASSERT_EQ(m_dialogs, std::vector<UINT>{IDD_SELECT_NEWS});
+            std::string after = "(none)";
+            ReadWholeFile(F9_TAGS_FILE, after);
+            EXPECT_EQ(after, before) << "the column file";
+            for (const CLBtInfoBlock* p : {pPane, pKept, pFloating}) EXPECT_EQ(TabCaptions(p), shown);
+        }
+        m_onDialog = AnswerTagDialog(clicks, end);
+        ClickButton(pFrom, pFrom->m_btnCustom);
+        m_onDialog = nullptr;
+        shown = columns;
+        EXPECT_EQ(LoadChosenColumns(F9_TAGS_FILE), columns) << "the column file, at once";
+        EXPECT_EQ(v->m_newsColumns, columns);
+        EXPECT_EQ(TabCaptions(pPane), columns) << "the ticker's pane";
+        EXPECT_EQ(TabCaptions(pKept), columns) << "the enlarged page";
+        EXPECT_EQ(TabCaptions(pFloating), columns) << "the broadcast popup";
+        for (const CLBtInfoBlock* p : onScreen)
+            EXPECT_TRUE(Pump([&] { return TabsDrawn(p); }, 5000))
+                << (p == pFloating ? "the popup" : p == pPane ? "the ticker's pane" : "the page") << " drew them";
+    };
+    // The first dialog marks 证券要闻 from the default columns.
+    {
+        SCOPED_TRACE("Enter, from the ticker's 定制");
+        choose(pPane, {"公司公告", "证券要闻"}, TagDlgEnd::Enter, {"公司公告", "业绩", "分红"}, {pPane, pFloating});
+    }
+    v->KeyDown(VK_ESCAPE);
+    ASSERT_EQ(v->m_pBlock, pKept);
+    EXPECT_TRUE(Pump([&] { return TabsDrawn(pKept); })) << "the page shown again drew its tabs";
+    {
+        SCOPED_TRACE("确定, from the page's 定制");
+        choose(pKept, {"财经早报", "分红"}, TagDlgEnd::OkButton, {"财经早报", "宏观", "行业", "公司公告", "业绩"},
+               {pKept, pFloating});
+    }
+    // Nothing chosen: no pane keeps a column. A page opened later takes the
+    // default columns; they are the file's and every pane's then.
+    {
+        SCOPED_TRACE("nothing chosen");
+        choose(pKept, {"财经早报", "公司公告"}, TagDlgEnd::Enter, {}, {});
+    }
+    v->KeyDown(VK_ESCAPE);
+    v->ShowBroadcastPage();
+    auto* pLater = dynamic_cast<CLBtInfoBlock*>(v->m_pBlock);
+    ASSERT_NE(pLater, nullptr);
+    const std::vector<CString> defaults = TabCaptions(pLater);
+    ASSERT_EQ(defaults.size(), 4u);
+    EXPECT_EQ(LoadChosenColumns(F9_TAGS_FILE), defaults) << "the column file";
+    EXPECT_EQ(TabCaptions(pFloating), defaults) << "the broadcast popup";
+    EXPECT_TRUE(Pump([&] { return TabsDrawn(pFloating) && TabsDrawn(pLater); }, 5000)) << "drawn";
+    DestroyNewsPopups();
+    // The application's column list lives as long as the process.
+    GetF9Tags().clear();
 }
 
 // 外观设置 with the 金股扫描 window open: its K-line takes the new background

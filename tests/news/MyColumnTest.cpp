@@ -15,6 +15,7 @@
 #include "AppFolderFixture.h"
 #include "BlockTestHost.h"
 #include "ChildProcess.h"
+#include "DialogDriver.h"
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 #include "news/ColumnPopupDlg.h"
@@ -80,14 +81,16 @@ protected:
         dlg.ReleaseDC(pDC);
         return dlg;
     }
-    static const F9TagItem& Tag(int nId)
+    // The columns of the last popup opened.
+    std::vector<F9TagItem>& Tags() { return m_popups.back()->m_block.m_tags; }
+    const F9TagItem& Tag(int nId)
     {
-        return *std::find_if(GetF9Tags().begin(), GetF9Tags().end(), [&](const F9TagItem& t) { return t.m_nId == nId; });
+        return *std::find_if(Tags().begin(), Tags().end(), [&](const F9TagItem& t) { return t.m_nId == nId; });
     }
-    static std::vector<int> Chosen()
+    std::vector<int> Chosen()
     {
         std::vector<int> ids;
-        for (const F9TagItem& t : GetF9Tags())
+        for (const F9TagItem& t : Tags())
             if (t.m_nChosen) ids.push_back(t.m_nId);
         return ids;
     }
@@ -102,7 +105,7 @@ TEST_F(MyColumnTest, UserListMarksWholeIdsAndClicksToggleWithoutSending)
 {
     testsupport::MessageBoxRecorder boxes;
     CColumnPopupDlg& dlg = Open("0", 1, "guest");
-    ASSERT_EQ(6u, GetF9Tags().size());
+    ASSERT_EQ(6u, Tags().size());
     // The list "201,203" marks neither 1 nor 20.
     EXPECT_EQ((std::vector<int>{201, 203}), Chosen());
     EXPECT_TRUE(FileExists(MY_COLUMN_CONFIG_LOCAL));
@@ -122,6 +125,35 @@ TEST_F(MyColumnTest, UserListMarksWholeIdsAndClicksToggleWithoutSending)
     EXPECT_TRUE(dlg.m_block.GetTipLines(pt.x, pt.y, &lines));
     EXPECT_EQ(std::vector<CString>{"早盘"}, lines);
     EXPECT_FALSE(dlg.m_block.GetTipLines(5, 5, &lines));
+}
+
+// The popup open while 我的资讯定制 (the news panes' columns) is used: the
+// dialog ticks the panes' columns only, and the popup keeps showing, and
+// taking clicks on, the user's own columns.
+TEST_F(MyColumnTest, TheUsersColumnsAndTheNewsPanesChoiceStayApart)
+{
+    CColumnPopupDlg& dlg = Open("0", 1, "guest");
+    ASSERT_EQ((std::vector<int>{201, 203}), Chosen());
+    std::vector<CString> chosen = {"停牌复牌"};
+    CSelectNewsDlg choice;
+    choice.m_block.m_pChosenColumns = &chosen;
+    std::vector<int> ticked;
+    DialogShownHook old = SetDialogShownHook([&](CDialog* p) {
+        if (p != &choice) return;
+        for (const F9TagItem& t : GetF9Tags())
+            if (t.m_nChosen) ticked.push_back(t.m_nId);
+        testsupport::PressKey(&choice, Qt::Key_Return);
+    });
+    EXPECT_EQ(IDOK, choice.DoModal());
+    SetDialogShownHook(old);
+    EXPECT_EQ(std::vector<int>{204}, ticked) << "the choice dialog";
+    EXPECT_EQ(std::vector<CString>{"停牌复牌"}, LoadChosenColumns(F9_TAGS_FILE));
+    EXPECT_EQ((std::vector<int>{201, 203}), Chosen()) << "the popup";
+    CDC* pDC = dlg.GetDC();
+    dlg.m_block.Draw(pDC, TRUE);
+    dlg.ReleaseDC(pDC);
+    dlg.m_block.LButtonUp(Centre(Tag(201).m_rcIcon));
+    EXPECT_EQ(std::vector<int>{203}, Chosen());
 }
 
 TEST_F(MyColumnTest, ChoiceIsSentForAUserWhoseNameNeedsEncodingAndReadBack)
@@ -172,7 +204,7 @@ TEST_F(MyColumnTest, UnreachableServerLeavesTheTreeUnmarkedAndSaysNothing)
     testsupport::MessageBoxRecorder boxes;
     m_sim.Stop();
     Open("3", 0, "guest", Base());
-    EXPECT_EQ(6u, GetF9Tags().size());
+    EXPECT_EQ(6u, Tags().size());
     EXPECT_TRUE(Chosen().empty());
     EXPECT_FALSE(FileExists(MY_COLUMN_CONFIG_LOCAL));
     EXPECT_EQ(0u, boxes.Count());
@@ -228,12 +260,12 @@ std::string WideColumnList()
 }
 
 // Every tag lies inside the popup's client area and above its buttons.
-void ExpectEveryTagInside(CWnd& dlg, const CRect& rcOK, int nBelowTags)
+void ExpectEveryTagInside(CWnd& dlg, const std::vector<F9TagItem>& tags, const CRect& rcOK, int nBelowTags)
 {
     CRect rcClient;
     dlg.GetClientRect(&rcClient);
     int nLastBottom = 0;
-    for (const F9TagItem& t : GetF9Tags()) {
+    for (const F9TagItem& t : tags) {
         SCOPED_TRACE(testsupport::U8(t.m_strName));
         CRect inside;
         inside.IntersectRect(&rcClient, &t.m_rcText);
@@ -247,10 +279,10 @@ TEST_F(MyColumnTest, EveryColumnShowsInsideThePopupAndAClickAtItsCentrePicksIt)
 {
     ASSERT_TRUE(SaveFileAtomically(WEB_F9LIST_LOCAL, WideColumnList()));
     CColumnPopupDlg& dlg = Open("3", 0, "guest");
-    ASSERT_EQ(12u + 7u + 6u + 8u + 3u, GetF9Tags().size());
-    ExpectEveryTagInside(dlg, dlg.m_block.m_rcOK, 0);
+    ASSERT_EQ(12u + 7u + 6u + 8u + 3u, Tags().size());
+    ExpectEveryTagInside(dlg, Tags(), dlg.m_block.m_rcOK, 0);
     int nClicked = 0;
-    for (const F9TagItem& t : GetF9Tags()) {
+    for (const F9TagItem& t : Tags()) {
         if (t.m_nParentId == 0) continue;  // the dark column takes no clicks
         SCOPED_TRACE(testsupport::U8(t.m_strName));
         const CPoint pt = Centre(t.m_rcText);
@@ -272,7 +304,7 @@ TEST_F(MyColumnTest, EveryColumnShowsInsideTheChoiceDialogAndAClickAtItsCentreTi
         if (p != &dlg) return;
         QApplication::processEvents();
         // The paid band goes under the last row.
-        ExpectEveryTagInside(dlg, dlg.m_block.m_rcOK, 25);
+        ExpectEveryTagInside(dlg, GetF9Tags(), dlg.m_block.m_rcOK, 25);
         std::vector<F9TagItem>& tags = GetF9Tags();
         for (size_t i = 0; i < tags.size(); ++i) {
             SCOPED_TRACE(testsupport::U8(tags[i].m_strName));

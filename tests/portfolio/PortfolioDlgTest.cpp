@@ -1046,6 +1046,59 @@ TEST_F(PortfolioDlgTest, ViewsAndTheQueryRange)
     EXPECT_EQ(script.Unexpected(), 0);
 }
 
+// 税率 changed from the book while its holdings or profit view shows: the
+// floating profit made with the fees shows the new ones at once, as the view
+// opened anew shows it (rows and summary).
+TEST_F(PortfolioDlgTest, NewTaxRatesShowAtOnceInTheHoldingsAndProfitFigures)
+{
+    WriteTenRecords("fees");
+    DialogScript script;
+    RunBook("fees", script, [&](CPortfolioDlg* p) {
+        auto figures = [&] {
+            std::vector<CString> out;
+            for (const CListCtrl* pList : {p->m_pListLedger, p->m_pListSummary})
+                for (int i = 0; i < pList->GetItemCount(); ++i) {
+                    const std::vector<CString> row = RowTexts(pList, i);
+                    out.insert(out.end(), row.begin(), row.end());
+                }
+            return out;
+        };
+        auto show = [&](int nView) {
+            if (nView == CPortfolioDlg::IDC_SHOW_PROFIT)
+                script.Then<CQueryRangeDlg>([](CQueryRangeDlg* d) {
+                    static_cast<CDateTimeCtrl*>(d->GetDlgItem(CQueryRangeDlg::IDC_START))->SetTime(CTime(2010, 1, 1, 0, 0, 0));
+                    Click(d, IDOK);
+                });
+            Click(p, nView);
+        };
+        const struct
+        {
+            int nView;
+            const char* pszTax;
+            const char* pszFee;
+        } rows[] = {{CPortfolioDlg::IDC_SHOW_HOLDINGS, "1.5", "30"}, {CPortfolioDlg::IDC_SHOW_PROFIT, "0.5", "8"}};
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.nView);
+            show(r.nView);
+            const std::vector<CString> before = figures();
+            ASSERT_FALSE(before.empty());
+            script.Then<CTaxRateDlg>([&](CTaxRateDlg* d) {
+                CTreeCtrl* tree = d->GetTree();
+                tree->SelectItem(tree->GetChildItem(tree->GetChildItem(tree->GetRootItem())));
+                Type(d, CTaxRateDlg::IDC_TAX, r.pszTax);
+                Type(d, CTaxRateDlg::IDC_FEE, r.pszFee);
+                Click(d, IDOK);
+            });
+            Click(p, CPortfolioDlg::IDC_TAX_RATE);
+            const std::vector<CString> after = figures();
+            EXPECT_NE(after, before) << "the figures made with the old fees";
+            show(r.nView);
+            EXPECT_EQ(figures(), after) << "the view opened anew";
+        }
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
 // The summary under 收益 and 持仓 fits its six columns inside its border: no
 // horizontal scroll bar, and the columns fill the width of the maximised book.
 TEST_F(PortfolioDlgTest, SummaryFitsItsWidthWithoutAScrollBar)
