@@ -58,6 +58,12 @@ bool IsTallRow(int r)
     return r == 2 || r == 3 || r == 4 || r == 14 || r == 24 || r == 25 || r == 26;
 }
 
+// Rows of the five-level board with a line a pixel above them.
+bool IsLineAbove5(int r)
+{
+    return r == 3 || r == 4 || r == 9 || r == 10 || r == 15;
+}
+
 COLORREF Colour(int nIndex)
 {
     return g_colorTable[nIndex];
@@ -428,6 +434,9 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
     FitFacesToRows(R);
     auto row = [&](int r) { return m_rowTop[static_cast<size_t>(r)]; };
     auto rowEnd = [&](int r) { return row(r) + m_rowHeight[static_cast<size_t>(r)]; };
+    // A cell of a taller row ends above the row's line: a reply's cells
+    // fill their backgrounds and would wipe it out under the figures.
+    auto cellEnd = [&](int r) { return IsTallRow(r) ? rowEnd(r) - 1 : rowEnd(r); };
     m_cells[0].SetRect(left + 5 * cw - 4, row(0), mid + 6, rowEnd(0));
     m_rcArrow.SetRect(mid + 6, row(0), right - 1, rowEnd(0));
     m_cells[1].SetRect(mid - 6 * cw - 5, row(1), mid + 5, rowEnd(1));
@@ -440,8 +449,8 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
     // and inside the frame line at right - 1.
     for (int i = 4; i < CellCount(); ++i) {
         const int r = i / 2 + 1;
-        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw - 8, row(r), mid - 2, rowEnd(r));
-        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw - 8, row(r), right - 2, rowEnd(r));
+        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw - 8, row(r), mid - 2, cellEnd(r));
+        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw - 8, row(r), right - 2, cellEnd(r));
     }
     // The labels start 3 pixels into their half.
     for (size_t i : {0, 1, 3}) WidenIntoLabelBox(i, left + 3, kRows10[i == 3 ? 2 : i].left);
@@ -527,13 +536,17 @@ void CQuote5Block::SetRect(int left, int top, int right, int bottom)
     // The figures of the right column end a pixel clear of the frame line,
     // which may be the window's edge.
     m_cells[2].SetRect(mid + 1, RowTop(1), right - 2, RowTop(1) + h);
-    m_cells[3].SetRect(left + 1 + 5 * cw, RowTop(2), mid, RowTop(2) + h);
+    m_cells[3].SetRect(left + 1 + 5 * cw, RowTop(2), mid, std::min(RowTop(2) + h, RowTop(3) - 1));
     m_rcHeader.SetRect(left, top, right, RowTop(2) + m_nRowHeight);
     m_rcHeader.DeflateRect(1, 1);
+    // A cell ends above the line under its row (as the volume's above row
+    // 3): a reply's cells fill their backgrounds and would wipe it out.
     for (int i = 4; i < CellCount(); ++i) {
-        const int y = RowTop(i / 2 + 1);
-        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw, y, mid, y + h);
-        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw, y, right - 2, y + h);
+        const int r = i / 2 + 1;
+        const int y = RowTop(r);
+        const int yEnd = IsLineAbove5(r + 1) ? std::min(y + h, RowTop(r + 1) - 1) : y + h;
+        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw, y, mid, yEnd);
+        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw, y, right - 2, yEnd);
     }
     // The labels are drawn after a blank, at the start of their half.
     for (size_t i : {0, 1, 3}) WidenIntoLabelBox(i, left + 1, CString(" ") + kRows5[i == 3 ? 2 : i].left);
@@ -587,7 +600,8 @@ void CQuote5Block::Draw(CDC* pDC, BOOL bErase)
     if (pOld) pDC->SelectObject(pOld);
     CPen pen(PS_SOLID, 1, Colour(COLORIDX_LIST_FRAME));
     CPen* pOldPen = pDC->SelectObject(&pen);
-    for (int r : {3, 4, 9, 10, 15}) L2Line(pDC, left, RowTop(r) - 1, right, RowTop(r) - 1);
+    for (int r = 0; r < 21; ++r)
+        if (IsLineAbove5(r)) L2Line(pDC, left, RowTop(r) - 1, right, RowTop(r) - 1);
     pDC->SelectObject(pOldPen);
     DrawArrow(pDC);
     DrawCells(pDC, FALSE);

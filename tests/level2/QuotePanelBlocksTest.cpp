@@ -621,3 +621,45 @@ TEST_F(QuoteBoardFitTest, TheWidestFiguresShowWholeAtEveryProgramSize)
         }
     }
 }
+
+// A reply redraws the cells, each filling its own background: the lines
+// under the taller rows of the ten-level board and between the parts of the
+// five-level board (in faces as high as its rows on a low board) stay whole
+// under the figures.
+TEST_F(QuoteBoardTest, RowLinesOutlastAReplysCells)
+{
+    CQuote10Block ten;
+    ten.Init();
+    ten.SetStockId(600000);
+    ten.SetRect(812, 32, 1014, 639);
+    CQuote5Block five;
+    five.Init();
+    five.SetStockId(600000);
+    five.SetRect(600, 0, 890, 300);
+    ASSERT_GT(five.m_nSmallHeight, 0) << "a low board";
+    struct Board
+    {
+        CQuoteBoardBlock* pBoard;
+        const short* pFields;
+        int nCount;
+        std::vector<int> lines;  // the rows of its lines
+        COLORREF cr;
+    };
+    std::vector<int> tenLines, fiveLines;
+    for (int r : {2, 3, 4, 14, 24, 25, 26}) tenLines.push_back(ten.m_rowTop[static_cast<size_t>(r)] + ten.m_rowHeight[static_cast<size_t>(r)] - 1);
+    for (int r : {3, 4, 9, 10, 15}) fiveLines.push_back(five.RowTop(r) - 1);
+    const Board boards[] = {{&ten, kQuote10Fields, QUOTE10_FIELD_COUNT, tenLines, g_colorTable[COLORIDX_SMALL_FRAME]},
+                            {&five, kQuote5Fields, QUOTE5_FIELD_COUNT, fiveLines, g_colorTable[COLORIDX_LIST_FRAME]}};
+    for (const Board& b : boards) {
+        SCOPED_TRACE(b.pBoard == &ten ? "ten-level" : "five-level");
+        b.pBoard->AddData();
+        Paint(*b.pBoard);
+        Deliver(*b.pBoard, b.pBoard->m_dwDataID, Reply(600000, 10500, b.pFields, b.nCount));
+        const CRect& rc = b.pBoard->m_rect;
+        for (int y : b.lines) {
+            int nGaps = 0;
+            for (int x = rc.left + 1; x < rc.right - 1; ++x) nGaps += host.Pixel(x, y) != b.cr;
+            EXPECT_EQ(nGaps, 0) << "the line at " << y;
+        }
+    }
+}
