@@ -22,6 +22,8 @@ namespace {
 constexpr COLORREF kDark = RGB(0x11, 0x11, 0x11);
 constexpr int kUpPicture = 319;
 constexpr int kDownPicture = 392;
+// The clear pixels a figure that reaches into a label box keeps from the label.
+constexpr int kLabelGap = 4;
 
 float g_fArrowChange = 0;
 
@@ -54,6 +56,12 @@ const BoardRow kRows5[21] = {
 bool IsTallRow(int r)
 {
     return r == 2 || r == 3 || r == 4 || r == 14 || r == 24 || r == 25 || r == 26;
+}
+
+// Rows of the five-level board with a line a pixel above them.
+bool IsLineAbove5(int r)
+{
+    return r == 3 || r == 4 || r == 9 || r == 10 || r == 15;
 }
 
 COLORREF Colour(int nIndex)
@@ -116,8 +124,58 @@ void CQuoteBoardBlock::FitFacesToRows(int nRowHeight)
         L2MakeFaceWithin(m_fontSmallBold, nSmall, FW_BOLD, "Arial");
     }
     m_nSmallHeight = nSmall;
-    for (size_t i = 0; i < m_cells.size(); ++i)
-        m_cells[i].m_pFace = nSmall == 0 ? nullptr : i < 3 ? &m_fontSmallBold : &m_fontSmallValue;
+    for (size_t i = 0; i < m_cells.size(); ++i) m_cells[i].m_pFace = RowFace(i);
+}
+
+CFont* CQuoteBoardBlock::RowFace(size_t nCell) const
+{
+    if (m_nSmallHeight == 0) return nullptr;
+    return const_cast<CFont*>(nCell < 3 ? &m_fontSmallBold : &m_fontSmallValue);
+}
+
+void CQuoteBoardBlock::WidenIntoLabelBox(size_t nCell, int nLabelLeft, const CString& strLabel)
+{
+    int nLabel = 0;
+    if (!strLabel.IsEmpty()) {
+        CDC dc;
+        if (!dc.CreateCompatibleDC(nullptr)) return;
+        CFont* pOld = SelectLabelFont(&dc);
+        nLabel = static_cast<int>(dc.GetTextExtent(strLabel).cx);
+        if (pOld) dc.SelectObject(pOld);
+    }
+    CRect& rc = m_cells[nCell].m_rect;
+    rc.left = std::min<int>(rc.left, nLabelLeft + nLabel + kLabelGap);
+}
+
+CFont* CQuoteBoardBlock::LowerFaceOf(const LOGFONT& lf)
+{
+    for (const LowerFace& f : m_lowerFaces)
+        if (std::memcmp(&f.lf, &lf, sizeof(LOGFONT)) == 0) return f.font.get();
+    LowerFace f{lf, std::make_unique<CFont>()};
+    if (!f.font->CreateFontIndirect(&lf)) return nullptr;
+    m_lowerFaces.push_back(std::move(f));
+    return m_lowerFaces.back().font.get();
+}
+
+void CQuoteBoardBlock::FitFigureToCell(CDC* pMeasure, CQuoteCell& cell, CFont* pRowFace)
+{
+    cell.m_pFace = pRowFace;
+    const int nRoom = cell.m_rect.Width();
+    if (cell.MeasureWidth(pMeasure) <= nRoom) return;
+    CFont* pFace = pRowFace ? pRowFace : GetViewFont(cell.m_bBold ? VIEW_FONT_BOLD_VALUE : VIEW_FONT_VALUE);
+    LOGFONT lf{};
+    if (!pFace || !pFace->GetLogFont(&lf) || lf.lfHeight == 0) return;
+    // Lower a pixel at a time, down to two thirds of the face: a figure that
+    // fits in none is drawn in the lowest.
+    const LONG nSign = lf.lfHeight < 0 ? -1 : 1;
+    const LONG nHeight = lf.lfHeight * nSign;
+    for (LONG h = nHeight - 1; h >= std::max<LONG>(1, nHeight * 2 / 3); --h) {
+        lf.lfHeight = h * nSign;
+        CFont* pLower = LowerFaceOf(lf);
+        if (!pLower) return;
+        cell.m_pFace = pLower;
+        if (cell.MeasureWidth(pMeasure) <= nRoom) return;
+    }
 }
 
 CFont* CQuoteBoardBlock::SelectLabelFont(CDC* pDC)
@@ -212,8 +270,12 @@ void CQuoteBoardBlock::DrawCells(CDC* pDC, BOOL bFill)
 {
     // The board's first cell is the last price.
     const BOOL bNoTrade = HasNoTrade();
-    for (CQuoteCell& c : m_cells) {
+    CDC measure;
+    const BOOL bMeasure = measure.CreateCompatibleDC(nullptr);
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        CQuoteCell& c = m_cells[i];
         c.m_bNoTrade = bNoTrade;
+        if (bMeasure) FitFigureToCell(&measure, c, RowFace(i));
         c.Draw(pDC, bFill, CELL_STATE_NORMAL, 0, 0, CString());
     }
 }
@@ -372,6 +434,9 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
     FitFacesToRows(R);
     auto row = [&](int r) { return m_rowTop[static_cast<size_t>(r)]; };
     auto rowEnd = [&](int r) { return row(r) + m_rowHeight[static_cast<size_t>(r)]; };
+    // A cell of a taller row ends above the row's line: a reply's cells
+    // fill their backgrounds and would wipe it out under the figures.
+    auto cellEnd = [&](int r) { return IsTallRow(r) ? rowEnd(r) - 1 : rowEnd(r); };
     m_cells[0].SetRect(left + 5 * cw - 4, row(0), mid + 6, rowEnd(0));
     m_rcArrow.SetRect(mid + 6, row(0), right - 1, rowEnd(0));
     m_cells[1].SetRect(mid - 6 * cw - 5, row(1), mid + 5, rowEnd(1));
@@ -384,8 +449,15 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
     // and inside the frame line at right - 1.
     for (int i = 4; i < CellCount(); ++i) {
         const int r = i / 2 + 1;
-        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw - 8, row(r), mid - 2, rowEnd(r));
-        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw - 8, row(r), right - 2, rowEnd(r));
+        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw - 8, row(r), mid - 2, cellEnd(r));
+        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw - 8, row(r), right - 2, cellEnd(r));
+    }
+    // The labels start 3 pixels into their half.
+    for (size_t i : {0, 1, 3}) WidenIntoLabelBox(i, left + 3, kRows10[i == 3 ? 2 : i].left);
+    for (int i = 4; i < CellCount(); ++i) {
+        const BoardRow& row = kRows10[i / 2 + 1];
+        if (i % 2 == 0) WidenIntoLabelBox(static_cast<size_t>(i), left + 3, row.left);
+        else WidenIntoLabelBox(static_cast<size_t>(i), mid + 3, row.right ? row.right : "");
     }
 }
 
@@ -464,13 +536,24 @@ void CQuote5Block::SetRect(int left, int top, int right, int bottom)
     // The figures of the right column end a pixel clear of the frame line,
     // which may be the window's edge.
     m_cells[2].SetRect(mid + 1, RowTop(1), right - 2, RowTop(1) + h);
-    m_cells[3].SetRect(left + 1 + 5 * cw, RowTop(2), mid, RowTop(2) + h);
+    m_cells[3].SetRect(left + 1 + 5 * cw, RowTop(2), mid, std::min(RowTop(2) + h, RowTop(3) - 1));
     m_rcHeader.SetRect(left, top, right, RowTop(2) + m_nRowHeight);
     m_rcHeader.DeflateRect(1, 1);
+    // A cell ends above the line under its row (as the volume's above row
+    // 3): a reply's cells fill their backgrounds and would wipe it out.
     for (int i = 4; i < CellCount(); ++i) {
-        const int y = RowTop(i / 2 + 1);
-        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw, y, mid, y + h);
-        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw, y, right - 2, y + h);
+        const int r = i / 2 + 1;
+        const int y = RowTop(r);
+        const int yEnd = IsLineAbove5(r + 1) ? std::min(y + h, RowTop(r + 1) - 1) : y + h;
+        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw, y, mid, yEnd);
+        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw, y, right - 2, yEnd);
+    }
+    // The labels are drawn after a blank, at the start of their half.
+    for (size_t i : {0, 1, 3}) WidenIntoLabelBox(i, left + 1, CString(" ") + kRows5[i == 3 ? 2 : i].left);
+    for (int i = 4; i < CellCount(); ++i) {
+        const BoardRow& row = kRows5[i / 2 + 1];
+        if (i % 2 == 0) WidenIntoLabelBox(static_cast<size_t>(i), left + 1, CString(" ") + row.left);
+        else WidenIntoLabelBox(static_cast<size_t>(i), mid + 1, row.right ? CString(" ") + row.right : CString());
     }
 }
 
@@ -517,7 +600,8 @@ void CQuote5Block::Draw(CDC* pDC, BOOL bErase)
     if (pOld) pDC->SelectObject(pOld);
     CPen pen(PS_SOLID, 1, Colour(COLORIDX_LIST_FRAME));
     CPen* pOldPen = pDC->SelectObject(&pen);
-    for (int r : {3, 4, 9, 10, 15}) L2Line(pDC, left, RowTop(r) - 1, right, RowTop(r) - 1);
+    for (int r = 0; r < 21; ++r)
+        if (IsLineAbove5(r)) L2Line(pDC, left, RowTop(r) - 1, right, RowTop(r) - 1);
     pDC->SelectObject(pOldPen);
     DrawArrow(pDC);
     DrawCells(pDC, FALSE);

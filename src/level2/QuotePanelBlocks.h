@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "blocks/BlockBase.h"
@@ -61,9 +62,15 @@ protected:
     CFont m_fontSmallValue;
     CFont m_fontSmallBold;
 
-    // The title line and every cell, each filling its own background.
+    // The title line and every cell, each filling its own background. A
+    // figure wider than its cell is drawn in its face made a pixel lower at a
+    // time until it fits.
     virtual void DrawTitle(CDC* pDC) = 0;
     void DrawCells(CDC* pDC, BOOL bFill);
+    // A cell reaches back over the part of its label box the label leaves
+    // empty, to a clear gap after the label (or after the box's start in a
+    // row with no label on that side), so a wide figure keeps its face.
+    void WidenIntoLabelBox(size_t nCell, int nLabelLeft, const CString& strLabel);
     void FillCellsFromStock(CGoods* pGoods);
     // Every cell without a value but the previous close: the board with no
     // quote shows dashes and the known 昨收.
@@ -97,6 +104,18 @@ private:
     // The picture last drawn: -1 none yet, 0 up, 1 down, 2 none for want of a trade.
     int m_nArrowShown = -1;
     int ArrowShown() const;
+    // The face the cell draws in by the rows (the small faces or the view's).
+    CFont* RowFace(size_t nCell) const;
+    // The cell's face, or one lower, in which its figure fits its cell.
+    void FitFigureToCell(CDC* pMeasure, CQuoteCell& cell, CFont* pRowFace);
+    // The lower faces made so far, kept for the board's lifetime.
+    struct LowerFace
+    {
+        LOGFONT lf;
+        std::unique_ptr<CFont> font;
+    };
+    std::vector<LowerFace> m_lowerFaces;
+    CFont* LowerFaceOf(const LOGFONT& lf);
 };
 
 class CQuote10Block : public CQuoteBoardBlock

@@ -4,10 +4,14 @@
 // picture chosen by the change, and the replay cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "L2PaneFixture.h"
 #include "L2TestSupport.h"
+#include "TextCheck.h"
 #include "data/GoodsFields.h"
 #include "data/MinuteDataSet.h"
 #include "level2/L2Common.h"
@@ -500,6 +504,162 @@ TEST_F(QuoteBoardTest, ALowFiveLevelBoardPrintsNothingOverAnything)
                 EXPECT_LE(cell.m_rect.Height(), five.m_nRowHeight);
                 EXPECT_LE(L2FontHeight(cell.m_pFace), five.m_nRowHeight);
             }
+        }
+    }
+}
+
+namespace {
+
+// The boards at the sizes the stock page gives them: as large an image as
+// the widest screen's page.
+class QuoteBoardFitTest : public l2test::PaneTest
+{
+protected:
+    QuoteBoardFitTest() : PaneTest(1920, 1000) {}
+
+    // The view's faces the boards draw in, as the view makes them for a size
+    // class of heights B (the values) and L (the title).
+    void UseBoardFaces(int nB, int nL)
+    {
+        host.UseViewFaces(nB);
+        auto make = [&](int nIndex, int nHeight, int nWeight, const char* pszFace) {
+            host.m_fonts[nIndex].DeleteObject();
+            host.m_fonts[nIndex].CreateFont(nHeight, 0, 0, 0, nWeight, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, pszFace);
+        };
+        make(VIEW_FONT_BOLD_VALUE, -(nB + 2), 700, "ARIAL");
+        make(VIEW_FONT_PRICE, -(nB + 2), 400, "Arial");
+        make(VIEW_FONT_ALT_NAME, -nL, 500, "楷体_GB2312");
+    }
+};
+
+// The widest figures a field takes in the market, as a cell holds them
+// (prices in yuan, volumes in shares, ratios in per cent), for a stock of
+// four-digit prices and for a fund of three-decimal prices about 100.
+std::vector<float> WidestFigures(short nField, bool bFund)
+{
+    const float fPrice = bFund ? 100.123f : 1234.56f;
+    switch (nField) {
+    case 24: return bFund ? std::vector<float>{10.012f, -10.012f} : std::vector<float>{112.23f, -112.23f};
+    case 25: return {10.0f, -10.0f};
+    case 5: return {2345678900.0f};                            // 23456789 hands
+    case 26: return {99.99f, -99.99f, -100.0f, 100.0f};        // 委比
+    case 27: return {987654300.0f, -987654300.0f};             // 委差, 9876543 hands
+    case 62:
+    case 64:
+    case 28:
+    case 21: return {987654300.0f};                            // 9876543 hands
+    case 63:
+    case 65: return {fPrice * 1000};                           // 均买, 均卖: three decimals
+    case 60: return {123456.0f};                               // 总笔
+    case 61: return {999900.0f};                               // 均笔, 9999 hands
+    case 19: return {12345600.0f};                             // 现手, 123456 hands
+    case 23: return {123.45f};                                 // 量比
+    case -103: return {1234.56f};                              // 市盈
+    case -104: return {88.88f};                                // 换手
+    default: break;
+    }
+    const int nKind = GetFieldKind(nField);
+    if (nKind == 1) return {fPrice};
+    return {987654300.0f};                                     // a level's volume, 9876543 hands
+}
+
+}  // namespace
+
+// Every cell of both boards holds the widest figure its field takes, one
+// variant after another (a sign, -100.0 against 99.99), at the sizes the
+// stock page gives the boards: maximised and restored on 1024x768, 1366x768
+// and 1920x1080 screens and maximised on 1280x1024. No figure is cut by its
+// cell, none runs into a label or another figure.
+TEST_F(QuoteBoardFitTest, TheWidestFiguresShowWholeAtEveryProgramSize)
+{
+    testsupport::AddStock(510880, "红利ETF");
+    struct Case
+    {
+        const char* pszWhat;
+        CRect rc;  // the ten-level board's; the five-level one shares its right, top and bottom
+        int nB, nL;
+    };
+    const Case cases[] = {
+        {"1024x768 maximised", CRect(812, 32, 1014, 639), 14, 25},
+        {"1024x768 restored", CRect(612, 32, 764, 523), 12, 21},
+        {"1366x768 maximised", CRect(1085, 32, 1356, 639), 14, 25},
+        {"1366x768 restored", CRect(812, 32, 1015, 494), 12, 21},
+        {"1280x1024 maximised", CRect(1059, 32, 1276, 950), 14, 27},
+        {"1920x1080 maximised", CRect(1693, 32, 1910, 951), 14, 27},
+        {"1920x1080 restored", CRect(1144, 32, 1430, 737), 14, 25},
+    };
+    for (const Case& c : cases) {
+        UseBoardFaces(c.nB, c.nL);
+        const CSize cell = host.m_sizeChar;
+        CQuote10Block ten;
+        CQuote5Block five;
+        CQuoteBoardBlock* boards[] = {&ten, &five};
+        ten.Init();
+        five.Init();
+        ten.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+        five.SetRect(c.rc.right - 24 * cell.cx, c.rc.top, c.rc.right, c.rc.bottom - 10 * cell.cy + 3);
+        for (const bool bFund : {false, true}) {
+            for (CQuoteBoardBlock* pBoard : boards) {
+                const bool bTen = pBoard == &ten;
+                SCOPED_TRACE(std::string(c.pszWhat) + (bTen ? " ten-level" : " five-level") + (bFund ? " fund" : ""));
+                pBoard->SetStockId(bFund ? 510880 : 600000);
+                ASSERT_EQ(pBoard->m_cells[0].m_bThreeDecimals, bFund ? TRUE : FALSE);
+                size_t nVariants = 1;
+                for (const CQuoteCell& q : pBoard->m_cells)
+                    nVariants = std::max(nVariants, WidestFigures(q.m_nFieldId, bFund).size());
+                for (size_t v = 0; v < nVariants; ++v) {
+                    for (CQuoteCell& q : pBoard->m_cells) {
+                        const std::vector<float> figures = WidestFigures(q.m_nFieldId, bFund);
+                        q.m_fValue = figures[std::min(v, figures.size() - 1)];
+                        q.m_fBase = bFund ? 100.0f : 1122.33f;
+                    }
+                    testsupport::TextCheck check;
+                    Paint(*pBoard);
+                    EXPECT_EQ(check.Problems(), std::vector<std::string>{}) << "variant " << v;
+                }
+            }
+        }
+    }
+}
+
+// A reply redraws the cells, each filling its own background: the lines
+// under the taller rows of the ten-level board and between the parts of the
+// five-level board (in faces as high as its rows on a low board) stay whole
+// under the figures.
+TEST_F(QuoteBoardTest, RowLinesOutlastAReplysCells)
+{
+    CQuote10Block ten;
+    ten.Init();
+    ten.SetStockId(600000);
+    ten.SetRect(812, 32, 1014, 639);
+    CQuote5Block five;
+    five.Init();
+    five.SetStockId(600000);
+    five.SetRect(600, 0, 890, 300);
+    ASSERT_GT(five.m_nSmallHeight, 0) << "a low board";
+    struct Board
+    {
+        CQuoteBoardBlock* pBoard;
+        const short* pFields;
+        int nCount;
+        std::vector<int> lines;  // the rows of its lines
+        COLORREF cr;
+    };
+    std::vector<int> tenLines, fiveLines;
+    for (int r : {2, 3, 4, 14, 24, 25, 26}) tenLines.push_back(ten.m_rowTop[static_cast<size_t>(r)] + ten.m_rowHeight[static_cast<size_t>(r)] - 1);
+    for (int r : {3, 4, 9, 10, 15}) fiveLines.push_back(five.RowTop(r) - 1);
+    const Board boards[] = {{&ten, kQuote10Fields, QUOTE10_FIELD_COUNT, tenLines, g_colorTable[COLORIDX_SMALL_FRAME]},
+                            {&five, kQuote5Fields, QUOTE5_FIELD_COUNT, fiveLines, g_colorTable[COLORIDX_LIST_FRAME]}};
+    for (const Board& b : boards) {
+        SCOPED_TRACE(b.pBoard == &ten ? "ten-level" : "five-level");
+        b.pBoard->AddData();
+        Paint(*b.pBoard);
+        Deliver(*b.pBoard, b.pBoard->m_dwDataID, Reply(600000, 10500, b.pFields, b.nCount));
+        const CRect& rc = b.pBoard->m_rect;
+        for (int y : b.lines) {
+            int nGaps = 0;
+            for (int x = rc.left + 1; x < rc.right - 1; ++x) nGaps += host.Pixel(x, y) != b.cr;
+            EXPECT_EQ(nGaps, 0) << "the line at " << y;
         }
     }
 }

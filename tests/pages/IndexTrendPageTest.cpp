@@ -3,6 +3,7 @@
 // overview's compact variant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/GoodsFields.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "pages/ButtonBarBlock.h"
 #include "pages/IndexTrendPage.h"
@@ -525,6 +527,73 @@ TEST_F(IndexPageTest, GridFiguresKeepClearOfTheNextChartsTitle)
                     EXPECT_GE(b.left() - a.right() - 1, 3) << "charts " << i << " and " << j << " at x " << a.right();
                 }
             EXPECT_GT(nPairs, 0) << "the charts' titles and figures side by side";
+        }
+    }
+}
+
+// The index page's quote panels (the side list's 最新指数 ... 今日最低 and the
+// market statistics' 委买 ... 停牌家数) hold the widest figures their fields
+// take, at the page sizes the program gives it: none is cut by its cell or
+// runs into its label.
+TEST_F(IndexPageTest, QuotePanelsShowTheWidestFiguresWhole)
+{
+    host = std::make_unique<blocktest::TestHost>(1920, 1000);
+    // The figures by display kind (an index's volume in hands, its amount in
+    // 亿), one variant after another.
+    auto figures = [](short nField) -> std::vector<float> {
+        switch (GetFieldKind(nField)) {
+        case 1: return {12617.83f};
+        case 5: return {987.65f, -987.65f};
+        case 6: return {10.0f, -10.0f};
+        case 7: return {99.99f, -100.0f};
+        case 3: return {13456780.0f};                       // 13456.78亿
+        case 2: return {512345600.0f};                      // hands
+        case 8: return {9876543.0f, -9876543.0f};
+        case 12:
+        case 13:
+        case 14:
+        case 20: return {1234.0f};                          // shares counted
+        default: return {9876543.0f};
+        }
+    };
+    struct Case
+    {
+        const char* pszWhat;
+        int nWidth, nHeight, nB;
+    };
+    const Case cases[] = {
+        {"1024x768 maximised", 1014, 607, 14}, {"1024x768 restored", 764, 491, 12},
+        {"1366x768 maximised", 1356, 607, 14}, {"1366x768 restored", 1015, 462, 12},
+        {"1280x1024", 1276, 918, 14},          {"1920x1080 maximised", 1910, 919, 14},
+        {"1920x1080 restored", 1430, 705, 14},
+    };
+    for (const Case& c : cases) {
+        host->UseViewFaces(c.nB);
+        for (const int nKind : {-1, 2}) {
+            SCOPED_TRACE(std::string(c.pszWhat) + " page kind " + std::to_string(nKind));
+            auto page = Open(nKind, nKind == -1 ? 1399001 : -1);
+            page->SetRect(0, 0, c.nWidth, c.nHeight);
+            std::vector<CIndexQuoteBlock*> panels;
+            for (const auto& p : page->m_children)
+                if (auto* q = dynamic_cast<CIndexQuoteBlock*>(p.get());
+                    q && (q->m_nLayout == INDEX_LAYOUT_SIDE_LIST || q->m_nLayout == INDEX_LAYOUT_MARKET_STATS))
+                    panels.push_back(q);
+            ASSERT_EQ(panels.size(), 2u);
+            for (size_t v = 0; v < 2; ++v) {
+                for (CIndexQuoteBlock* q : panels)
+                    for (CQuoteCell* pCell : q->m_arCells) {
+                        const std::vector<float> f = figures(pCell->m_nFieldId);
+                        pCell->m_fValue = f[std::min(v, f.size() - 1)];
+                        pCell->m_fBase = 12345.67f;
+                    }
+                testsupport::TextCheck check;
+                blocktest::DrawnTexts drawn;
+                CDC* pDC = host->GetDC();
+                for (CIndexQuoteBlock* q : panels) q->Draw(pDC, TRUE);
+                host->ReleaseDC(pDC);
+                EXPECT_EQ(check.Problems(), std::vector<std::string>{}) << "variant " << v;
+                EXPECT_TRUE(drawn.Has("12617.83") && drawn.Has("13456.78亿") && drawn.Has("512345600"));
+            }
         }
     }
 }

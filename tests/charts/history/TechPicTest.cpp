@@ -657,6 +657,54 @@ TEST_F(TechPicTest, QuoteInfoBarRowsFitALowerBar)
     EXPECT_EQ(bar.m_size.cy, nLine * 9 + 9);
 }
 
+// The data window, as wide as the chart makes it for the bar under the
+// cursor, holds the widest figures of a bar whole: a stock of four-digit
+// prices on a limit-up day and over a month of heavy trading, a fund of
+// three-decimal prices, an index's day and month in 万手 and 亿.
+TEST_F(TechPicTest, QuoteInfoBarHoldsTheWidestFiguresWhole)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        BOOL bIndex, bThreeDecimals;
+        float fPrev, fOpen, fHigh, fLow, fClose;
+        float fVolume;  // hands
+        float fAmount;  // thousands of yuan
+        float fCapital; // 万股
+    };
+    const Case cases[] = {
+        {"stock, a limit-up day", FALSE, FALSE, 1234.56f, 1234.56f, 1358.02f, 1111.11f, 1358.02f, 23456789.0f,
+         30000000.0f, 100000.0f},
+        {"stock, a month", FALSE, FALSE, 555.55f, 555.55f, 1388.88f, 555.55f, 1241.37f, 123456792.0f, 98765432.0f,
+         40000.0f},
+        {"fund about 100", FALSE, TRUE, 100.123f, 100.123f, 100.456f, 99.987f, 100.456f, 9876543.0f, 987654.0f,
+         5000.0f},
+        {"index, a day", TRUE, FALSE, 12345.67f, 12345.67f, 12617.83f, 11111.11f, 12617.83f, 512345600.0f,
+         987654336.0f, 0.0f},
+        {"index, a month", TRUE, FALSE, 12345.67f, 12345.67f, 13617.83f, 11111.11f, 12617.83f, 10246912000.0f,
+         9876543488.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        BarRecord prev = MakeBars({c.fPrev})[0];
+        BarRecord b = MakeBars({c.fPrev, c.fClose})[1];
+        b.m_nDate = 20240104;
+        b.m_fOpen = c.fOpen, b.m_fHigh = c.fHigh, b.m_fLow = c.fLow, b.m_fClose = c.fClose;
+        b.m_fVolume = c.fVolume, b.m_fAmount = c.fAmount;
+        prev.m_fClose = c.fPrev;
+        CQuoteInfoBar bar;
+        bar.SetData(101, c.fPrev, c.fCapital, c.bThreeDecimals, c.bIndex, &b, &prev);
+        const ChartMetrics m = GetChartMetrics(nullptr);
+        const CRect rc(0, 0, m.CW * CQuoteInfoBar::MeasureText(&b) + 40, m.LH * 9 + 9);
+        testsupport::TextCheck check;
+        CDC* pDC = host->GetDC();
+        bar.Paint(pDC, rc);
+        host->ReleaseDC(pDC);
+        EXPECT_EQ(check.Problems(), std::vector<std::string>{});
+        EXPECT_GE(check.ShownTexts(), 16) << "eight labels, the date and seven figures at least";
+    }
+}
+
 TEST_F(TechPicTest, KLineDataWindowMeasuresAndRows)
 {
     MinuteRecord rec{};
