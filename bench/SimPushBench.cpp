@@ -219,12 +219,20 @@ int main(int argc, char** argv)
     std::printf("  at the end: RSS %.1f MB, peak %.1f MB; the most behind: prompt %.0f s, slow %.0f s (market)\n",
                 StatusKb(sim.Pid(), "VmRSS:") / 1024.0, StatusKb(sim.Pid(), "VmHWM:") / 1024.0, dMaxPromptLag,
                 dMaxSlowLag);
+    // The clock above is read off one push, whole seconds and all; no push
+    // is ahead of the market, so the least the prompt client was behind is
+    // the clock's own error: the figures below are counted from it.
     std::sort(promptLags.begin(), promptLags.end());
+    const double dLeast = promptLags.empty() ? 0 : promptLags.front();
     const auto quantile = [&](double q) {
-        return promptLags.empty() ? 0 : promptLags[static_cast<size_t>(q * static_cast<double>(promptLags.size() - 1))];
+        return promptLags.empty()
+                   ? 0
+                   : promptLags[static_cast<size_t>(q * static_cast<double>(promptLags.size() - 1))] - dLeast;
     };
-    std::printf("  prompt client behind: median %.1f s, 99th percentile %.1f s, 99.9th %.1f s, the most at %s\n",
-                quantile(0.5), quantile(0.99), quantile(0.999), Hhmmss(dMaxPromptAt).c_str());
+    std::printf("  behind the freshest push (the least behind counts 0): prompt median %.1f s, 99th percentile "
+                "%.1f s, 99.9th %.1f s, most %.1f s at %s; slow most %.1f s\n",
+                quantile(0.5), quantile(0.99), quantile(0.999), dMaxPromptLag - dLeast, Hhmmss(dMaxPromptAt).c_str(),
+                dMaxSlowLag - dLeast);
     std::printf("  read: prompt %.1f MB, slow %.1f MB; minutes with a record of 600000: prompt %zu, slow %zu\n",
                 prompt.nBytes / 1048576.0, slow.nBytes / 1048576.0, prompt.minutes.size(), slow.minutes.size());
     std::printf("  by message type: MB (messages) prompt, slow\n");
