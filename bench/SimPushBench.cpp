@@ -203,6 +203,8 @@ int main(int argc, char** argv)
             slow.Read(64 * 1024);
             nextSlowRead += std::chrono::milliseconds(100);
         }
+        // The clock after the reads: a push read is never newer than it.
+        dNow = market();
         promptLags.push_back(prompt.Lag(dNow));
         if (promptLags.back() > dMaxPromptLag) {
             dMaxPromptLag = promptLags.back();
