@@ -14,7 +14,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "ChartMarket.h"
 #include "Handlers.h"
@@ -123,19 +122,12 @@ TradeTotals TradeTotalsUpTo(CSimServer& server, int nFullCode, int nLast, int nU
         std::vector<TradeTotals> before;  // minutes + 1
         std::vector<int> latest;          // minutes
     };
-    static std::mutex lock;
-    static std::map<int, std::shared_ptr<const Day>> days;
-    std::shared_ptr<const Day> d;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        const auto it = days.find(nFullCode);
-        if (it != days.end()) d = it->second;
-    }
+    static CSimPerStock<Day> days;
     const unsigned nSeed = server.Options().seed;
     std::vector<SimTrade> minute;
-    if (!d) {
+    const std::shared_ptr<const Day> d = days.Get(nFullCode, [&]() -> std::shared_ptr<Day> {
         auto made = std::make_shared<Day>();
-        if (!SharedChartMarket(server).Day(nFullCode, 0, made->day)) return {};
+        if (!SharedChartMarket(server).Day(nFullCode, 0, made->day)) return nullptr;
         double dYuanPerUnit = 10;
         server.Model().UnitsOf(nFullCode, made->dSharesPerUnit, dYuanPerUnit);
         const size_t n = made->day.prices.size();
@@ -152,9 +144,9 @@ TradeTotals TradeTotalsUpTo(CSimServer& server, int nFullCode, int nLast, int nU
             }
         }
         made->before[n] = sum;
-        std::lock_guard<std::mutex> guard(lock);
-        d = days.emplace(nFullCode, std::move(made)).first->second;
-    }
+        return made;
+    });
+    if (!d) return {};
     const int nEnd = std::min(nLast + 1, static_cast<int>(d->latest.size()));
     if (nEnd <= 0) return {};
     int nWhole = 0;

@@ -63,22 +63,14 @@ std::vector<SimTrade> TradesOf(CSimServer& server, int nFullCode)
         std::vector<SimTrade> trades;
         std::vector<size_t> minuteEnds;
     };
-    static std::mutex lock;
-    static std::map<int, std::shared_ptr<const Day>> days;
-    std::shared_ptr<const Day> d;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        const auto it = days.find(nFullCode);
-        if (it != days.end()) d = it->second;
-    }
-    if (!d) {
+    static CSimPerStock<Day> days;
+    const std::shared_ptr<const Day> d = days.Get(nFullCode, [&] {
         auto made = std::make_shared<Day>();
         made->trades = DealtUpTo(server, nFullCode, 235959, &made->minuteEnds);
         made->bInOrder = std::is_sorted(made->trades.begin(), made->trades.end(),
                                         [](const SimTrade& a, const SimTrade& b) { return a.nTime < b.nTime; });
-        std::lock_guard<std::mutex> guard(lock);
-        d = days.emplace(nFullCode, std::move(made)).first->second;
-    }
+        return made;
+    });
     const int nNow = server.Clock().Now();
     if (!d->bInOrder) return DealtUpTo(server, nFullCode, nNow);
     size_t nBegun = 0;  // the trades of the minutes begun by the clock

@@ -1047,12 +1047,12 @@ TEST(SimPushes, AStandingChartHoldsTheBarsANewRequestGetsAndOnlyChangesArePushed
     }
     // Every chart's answer whole before the clock goes.
     Reply r;
-    const auto answered = [&] {
-        for (const auto& [serial, bars] : held_bars)
+    const auto whole = [](const std::map<DWORD, HeldBars>& charts) {
+        for (const auto& [serial, bars] : charts)
             if (bars.nTotal == 0 || static_cast<int>(bars.entries.size()) < bars.nTotal) return false;
         return true;
     };
-    while (!answered()) {
+    while (!whole(held_bars)) {
         ASSERT_TRUE(client.Next(r));
         ASSERT_TRUE(take(r));
     }
@@ -1077,12 +1077,7 @@ TEST(SimPushes, AStandingChartHoldsTheBarsANewRequestGetsAndOnlyChangesArePushed
         fresh[++dwFresh].nEntry = c.wType == 11103 ? 32 : 48;
         ASSERT_TRUE(ask(dwFresh, c.wType, c.nFullCode, c.nPeriod));
     }
-    const auto freshAnswered = [&] {
-        for (const auto& [serial, bars] : fresh)
-            if (bars.nTotal == 0 || static_cast<int>(bars.entries.size()) < bars.nTotal) return false;
-        return true;
-    };
-    while (!freshAnswered()) {
+    while (!whole(fresh)) {
         ASSERT_TRUE(client.Next(r));
         ASSERT_TRUE(take(r));
         const auto it = fresh.find(r.header.dwSerial);
