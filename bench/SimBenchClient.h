@@ -61,10 +61,14 @@ public:
             close(fds[0]);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
-            std::vector<char*> argv{const_cast<char*>(SIM_PATH)};
+            // SIM_BENCH_MARKETSIM names another build of the simulator, so
+            // the same bench measures two of them back to back.
+            const char* pszOther = std::getenv("SIM_BENCH_MARKETSIM");
+            const char* pszPath = pszOther && *pszOther ? pszOther : SIM_PATH;
+            std::vector<char*> argv{const_cast<char*>(pszPath)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(SIM_PATH, argv.data());
+            execv(pszPath, argv.data());
             _exit(127);
         }
         close(fds[1]);

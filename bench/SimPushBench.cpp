@@ -9,9 +9,14 @@
 // that have one.
 //
 //   build/bench/sim_push_bench [push-ms] [speed] [from HHMMSS] [until HHMMSS]
+//                              [--without=charts,ticks]
 //
 // Defaults: 10 ms, 120 market seconds a second, 09:15:00 to 15:05:00 (about
-// three minutes). Run by hand; asserts nothing.
+// three minutes). --without leaves out the K-line charts or the tick list, so
+// two runs tell what those pushes cost. The bytes each client read are also
+// told by message type, and what each read before the running pushes (a
+// subscription's backlog of the day, when the run starts after the open).
+// Run by hand; asserts nothing.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,10 +73,11 @@ struct Reader
     CBenchClient client;
     int nNewestPush = -1;  // HHMMSS
     long long nBytes = 0;
+    std::map<WORD, long long> bytesByType, messagesByType;
     std::set<int> minutes;  // the minutes (HHMM) 600000's records were kept under
     bool bOpen = true;
 
-    bool Subscribe(int nPort)
+    bool Subscribe(int nPort, bool bCharts, bool bTicks)
     {
         if (!client.Connect(nPort) || !client.LogIn()) return false;
         DWORD dwSerial = 100;
@@ -85,6 +92,7 @@ struct Reader
         // it changes.
         const std::pair<unsigned, int> charts[] = {{600000u, 6}, {600000u, 1}, {600004u, 9}};
         for (const auto& [nCode, nPeriod] : charts) {
+            if (!bCharts) break;
             std::vector<BYTE> body;
             PutBe(body, nCode, 4);
             PutBe(body, static_cast<unsigned>(nPeriod), 2);
@@ -96,7 +104,7 @@ struct Reader
         PutBe(ticks, 600000, 4);
         PutBe(ticks, 0, 2);
         PutBe(ticks, 40, 2);  // rows
-        if (!client.Send(++dwSerial, 30013, ticks)) return false;
+        if (bTicks && !client.Send(++dwSerial, 30013, ticks)) return false;
         return fcntl(client.Fd(), F_SETFL, fcntl(client.Fd(), F_GETFL) | O_NONBLOCK) == 0;
     }
     void Read(size_t nMax)
@@ -104,6 +112,8 @@ struct Reader
         if (!bOpen) return;
         bOpen = client.ReadSome(nMax, [&](const ReqHeader& r, std::span<const BYTE> body) {
             nBytes += REQ_HEADER_SIZE + static_cast<long long>(body.size());
+            bytesByType[r.wType] += REQ_HEADER_SIZE + static_cast<long long>(body.size());
+            ++messagesByType[r.wType];
             StockPush push;
             if (r.wType != MSG_STOCK_PUSH || !DecodeStockPush(body, push)) return;
             // A subscription's backlog of the day comes first: the newest is
@@ -121,10 +131,29 @@ struct Reader
 
 int main(int argc, char** argv)
 {
-    const int nPushMs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const double dSpeed = argc > 2 ? std::max(0.1, std::atof(argv[2])) : 120;
-    const int nFrom = argc > 3 ? std::atoi(argv[3]) : 91500;
-    const int nUntil = argc > 4 ? std::atoi(argv[4]) : 150500;
+    std::vector<std::string> numbers;
+    bool bCharts = true, bTicks = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--without=", 0) != 0) {
+            numbers.push_back(arg);
+            continue;
+        }
+        std::istringstream parts(arg.substr(10));
+        for (std::string part; std::getline(parts, part, ',');) {
+            if (part == "charts") bCharts = false;
+            else if (part == "ticks") bTicks = false;
+            else {
+                std::fprintf(stderr, "--without takes charts and ticks, not %s\n", part.c_str());
+                return 2;
+            }
+        }
+    }
+    const auto number = [&](size_t k, const char* pszDefault) { return k < numbers.size() ? numbers[k] : pszDefault; };
+    const int nPushMs = std::max(1, std::atoi(number(0, "10").c_str()));
+    const double dSpeed = std::max(0.1, std::atof(number(1, "120").c_str()));
+    const int nFrom = std::atoi(number(2, "91500").c_str());
+    const int nUntil = std::atoi(number(3, "150500").c_str());
     char folderTemplate[] = "/tmp/sim-push-bench.XXXXXX";
     const char* pszFolder = mkdtemp(folderTemplate);
     if (!pszFolder) return 1;
@@ -133,7 +162,7 @@ int main(int argc, char** argv)
                     std::to_string(nFrom), "--speed", std::to_string(dSpeed), "--push-ms", std::to_string(nPushMs)}))
         return 1;
     Reader prompt, slow;
-    if (!prompt.Subscribe(sim.QuotePort()) || !slow.Subscribe(sim.QuotePort())) {
+    if (!prompt.Subscribe(sim.QuotePort(), bCharts, bTicks) || !slow.Subscribe(sim.QuotePort(), bCharts, bTicks)) {
         std::fprintf(stderr, "The clients could not subscribe.\n");
         return 1;
     }
@@ -151,14 +180,19 @@ int main(int argc, char** argv)
     }
     const auto t0 = Clock::now();
     const double dMarket0 = ToSeconds(prompt.nNewestPush);
+    const long long nPromptBefore = prompt.nBytes;
     const auto market = [&] {
         return dMarket0 + std::chrono::duration<double>(Clock::now() - t0).count() * dSpeed;
     };
-    std::printf("marketsim, pushes every %d ms, %.0f market seconds a second, from %s\n", nPushMs, dSpeed,
-                Hhmmss(dMarket0).c_str());
+    std::printf("marketsim, pushes every %d ms, %.0f market seconds a second, from %s%s%s\n", nPushMs, dSpeed,
+                Hhmmss(dMarket0).c_str(), bCharts ? "" : ", without the K-line charts",
+                bTicks ? "" : ", without the tick list");
+    std::printf("  before the running pushes (the subscriptions' answers): prompt read %.1f kB\n",
+                nPromptBefore / 1024.0);
     std::printf("  market time   RSS (MB)   prompt client behind   slow client behind (market s)\n");
     double dNextSample = (static_cast<long>(dMarket0) / 1800 + 1) * 1800.0;
-    double dMaxPromptLag = 0, dMaxSlowLag = 0;
+    double dMaxPromptLag = 0, dMaxSlowLag = 0, dMaxPromptAt = 0;
+    std::vector<double> promptLags;  // one a loop turn: the prompt client's lag at that moment
     auto nextSlowRead = Clock::now();
     const double dEnd = ToSeconds(nUntil);
     for (double dNow = market(); dNow < dEnd && prompt.bOpen; dNow = market()) {
@@ -169,7 +203,13 @@ int main(int argc, char** argv)
             slow.Read(64 * 1024);
             nextSlowRead += std::chrono::milliseconds(100);
         }
-        dMaxPromptLag = std::max(dMaxPromptLag, prompt.Lag(dNow));
+        // The clock after the reads: a push read is never newer than it.
+        dNow = market();
+        promptLags.push_back(prompt.Lag(dNow));
+        if (promptLags.back() > dMaxPromptLag) {
+            dMaxPromptLag = promptLags.back();
+            dMaxPromptAt = dNow;
+        }
         dMaxSlowLag = std::max(dMaxSlowLag, slow.Lag(dNow));
         if (dNow >= dNextSample) {
             std::printf("  %s     %7.1f   %12.0f           %12.0f\n", Hhmmss(dNow).c_str(),
@@ -181,8 +221,34 @@ int main(int argc, char** argv)
     std::printf("  at the end: RSS %.1f MB, peak %.1f MB; the most behind: prompt %.0f s, slow %.0f s (market)\n",
                 StatusKb(sim.Pid(), "VmRSS:") / 1024.0, StatusKb(sim.Pid(), "VmHWM:") / 1024.0, dMaxPromptLag,
                 dMaxSlowLag);
+    // The clock above is read off one push, whole seconds and all; no push
+    // is ahead of the market, so the least the prompt client was behind is
+    // the clock's own error: the figures below are counted from it.
+    std::sort(promptLags.begin(), promptLags.end());
+    const double dLeast = promptLags.empty() ? 0 : promptLags.front();
+    const auto quantile = [&](double q) {
+        return promptLags.empty()
+                   ? 0
+                   : promptLags[static_cast<size_t>(q * static_cast<double>(promptLags.size() - 1))] - dLeast;
+    };
+    std::printf("  behind the freshest push (the least behind counts 0): prompt median %.1f s, 99th percentile "
+                "%.1f s, 99.9th %.1f s, most %.1f s at %s; slow most %.1f s\n",
+                quantile(0.5), quantile(0.99), quantile(0.999), dMaxPromptLag - dLeast, Hhmmss(dMaxPromptAt).c_str(),
+                dMaxSlowLag - dLeast);
     std::printf("  read: prompt %.1f MB, slow %.1f MB; minutes with a record of 600000: prompt %zu, slow %zu\n",
                 prompt.nBytes / 1048576.0, slow.nBytes / 1048576.0, prompt.minutes.size(), slow.minutes.size());
+    std::printf("  by message type: MB (messages) prompt, slow\n");
+    std::set<WORD> types;
+    for (const Reader* r : {&prompt, &slow})
+        for (const auto& [wType, n] : r->bytesByType) types.insert(wType);
+    const auto of = [](const std::map<WORD, long long>& m, WORD w) {
+        const auto it = m.find(w);
+        return it == m.end() ? 0LL : it->second;
+    };
+    for (WORD wType : types)
+        std::printf("    %5u  %8.1f (%7lld)  %8.1f (%7lld)\n", wType, of(prompt.bytesByType, wType) / 1048576.0,
+                    of(prompt.messagesByType, wType), of(slow.bytesByType, wType) / 1048576.0,
+                    of(slow.messagesByType, wType));
     std::printf("  simulator CPU: %.1f s over %.1f s of wall time\n", CpuSeconds(sim.Pid()),
                 std::chrono::duration<double>(Clock::now() - t0).count());
     sim.Stop();

@@ -147,11 +147,12 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
 
 // -- bars
 
-// Sends bars nFirst..nEnd-1; with pLast (a push of the newest bars, one
-// message) nothing goes when the message is the one last pushed, which is
-// kept there.
-void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const std::vector<SimBar>& bars, int nFirst,
-              int nEnd, BYTE bIncremental, bool bIndexReply, std::vector<BYTE>* pLast = nullptr)
+// Sends bars nFirst..nEnd-1 of a series of nTotal bars, of which bars holds
+// those from nBase on; with pLast (a push of the newest bars, one message)
+// nothing goes when the message is the one last pushed, which is kept there.
+void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const std::vector<SimBar>& bars, int nBase,
+              int nTotal, int nFirst, int nEnd, BYTE bIncremental, bool bIndexReply,
+              std::vector<BYTE>* pLast = nullptr)
 {
     const SimStock* s = server.Universe().Find(req.nFullCode);
     const size_t nHead = 17, nEntry = bIndexReply ? 32 : 48;
@@ -164,11 +165,11 @@ void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const 
         PutShort(out, req.nPeriod);
         PutLong(out, std::llround(dPreClose * 1000));
         out.push_back(bIncremental);
-        PutShort(out, static_cast<int>(bars.size()));
+        PutShort(out, nTotal);
         PutShort(out, at);
         PutShort(out, n);
         for (int i = at; i < at + n; ++i) {
-            const SimBar& b = bars[static_cast<size_t>(i)];
+            const SimBar& b = bars[static_cast<size_t>(i - nBase)];
             PutLong(out, b.nDate);
             for (double v : {b.open, b.high, b.low, b.close}) PutLong(out, std::llround(v * 1000));
             // Hands and thousands of yuan; a figure beyond the wire's
@@ -203,7 +204,7 @@ void AnswerBars(CSimServer& server, SimConnection& conn, ChartRequest& req, bool
     const int nTotal = static_cast<int>(bars.size());
     const int nEnd = std::max(0, nTotal - std::max(req.nSkip, 0));
     const int nFirst = std::max(0, nEnd - std::max(req.nCount, 1));
-    SendBars(server, conn, req, bars, nFirst, nEnd, 0, bIndexReply);
+    SendBars(server, conn, req, bars, 0, nTotal, nFirst, nEnd, 0, bIndexReply);
     req.nLastTotal = nTotal;
     req.nLastMinute = NowMinute(server);
     req.nLastTime = server.Clock().Now();
@@ -389,13 +390,17 @@ void PushCharts(CSimServer& server, SimConnection& conn)
         if (req.wType == 11103 || req.wType == 11106) {
             // The newest bar follows the trades: it goes again whenever the
             // clock has moved and it changed, a new period's bar with the
-            // period's first trade.
+            // period's first trade. Only the bars from the last one pushed
+            // on are made.
             const int nTime = server.Clock().Now();
             if (nNow < 0 || nTime == req.nLastTime) continue;
-            const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, nTime);
-            const int nTotal = static_cast<int>(bars.size());
-            const int nFrom = std::max(0, std::min(req.nLastTotal, nTotal) - 1);
-            SendBars(server, conn, req, bars, nFrom, nTotal, 1, req.wType == 11103, &req.lastAnswer);
+            int nFrom = std::max(0, req.nLastTotal - 1), nTotal = 0;
+            std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, nTime, nFrom, &nTotal);
+            if (nTotal > 0 && nFrom >= nTotal) {
+                nFrom = nTotal - 1;
+                bars = Market(server).Bars(req.nFullCode, req.nPeriod, nTime, nFrom, &nTotal);
+            }
+            SendBars(server, conn, req, bars, nFrom, nTotal, nFrom, nTotal, 1, req.wType == 11103, &req.lastAnswer);
             req.nLastTotal = nTotal;
             req.nLastMinute = nNow;
             req.nLastTime = nTime;

@@ -403,6 +403,18 @@ std::vector<SimBar> CChartMarket::PastMinuteBars(int nFullCode, int nPeriod, int
 
 bool CChartMarket::TodaySoFar(int nFullCode, int nTime, SimDay& day)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_soFarLock);
+        if (nTime != m_nSoFarTime) {
+            m_soFar.clear();
+            m_nSoFarTime = nTime;
+        }
+        const auto it = m_soFar.find(nFullCode);
+        if (it != m_soFar.end()) {
+            day = it->second;
+            return true;
+        }
+    }
     SimSoFar sofar;
     if (!Day(nFullCode, 0, day) || !m_model.DaySoFar(nFullCode, nTime, sofar)) return false;
     day.volumes = sofar.hands;
@@ -418,6 +430,8 @@ bool CChartMarket::TodaySoFar(int nFullCode, int nTime, SimDay& day)
             for (const SimTrade& t : sofar.minuteTrades) r.Note(m, t.nPrice / 1000.0);
         }
     }
+    std::lock_guard<std::mutex> lock(m_soFarLock);
+    if (nTime == m_nSoFarTime && m_soFar.size() < kSoFarKept) m_soFar.emplace(nFullCode, day);
     return true;
 }
 
@@ -431,9 +445,11 @@ double CChartMarket::VolumeRatio(int nFullCode, double dShares, int nMinute)
     return m_model.VolumeRatio(nFullCode, dShares, nMinute);
 }
 
-std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
+std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime, int nFrom, int* pTotal)
 {
     std::vector<SimBar> out;
+    if (pTotal) *pTotal = 0;
+    nFrom = std::max(nFrom, 0);
     History* h = GetHistory(nFullCode);
     if (!h) return out;
     SimDay today;
@@ -441,21 +457,34 @@ std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
     if (nNow < 0 && nTime >= 113000 && nTime < 130000) nNow = 120;
     const bool bToday = nNow >= 0 && TodaySoFar(nFullCode, nTime, today);
     if (nPeriod >= 1 && nPeriod <= 5) {
-        std::vector<SimBar> days = DayBarsFrom(nFullCode, 0);
-        if (bToday) {
-            SimBar b = DayBarOf(today, nNow);
-            b.preClose = today.dPreClose;
-            days.push_back(b);
-        }
-        if (nPeriod == 1) return days;
         auto key = [nPeriod](int d) {
             switch (nPeriod) {
+            case 1: return d;
             case 2: return SimWeekKey(d);
             case 3: return d / 100;
             case 4: return d / 10000 * 10 + (d / 100 % 100 - 1) / 3;
             default: return d / 10000;
             }
         };
+        // The bars the past days and today fold into, counted on their
+        // dates; only the days of the bars from nFrom on are made.
+        std::vector<int> dates = m_days;
+        if (bToday) dates.push_back(m_nToday);
+        int nBars = 0;
+        for (size_t k = 0; k < dates.size(); ++k) nBars += k == 0 || key(dates[k]) != key(dates[k - 1]) ? 1 : 0;
+        if (pTotal) *pTotal = nBars;
+        if (nFrom >= nBars) return out;
+        size_t nFirstDay = dates.size();
+        for (int nBar = nBars; nBar > nFrom;) {
+            --nFirstDay;
+            if (nFirstDay == 0 || key(dates[nFirstDay]) != key(dates[nFirstDay - 1])) --nBar;
+        }
+        std::vector<SimBar> days = DayBarsFrom(nFullCode, nFirstDay);
+        if (bToday) {
+            SimBar b = DayBarOf(today, nNow);
+            b.preClose = today.dPreClose;
+            days.push_back(b);
+        }
         for (const SimBar& b : days) {
             if (!out.empty() && key(out.back().nDate) == key(b.nDate)) Merge(out.back(), b);
             else out.push_back(b);
@@ -465,25 +494,36 @@ std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
     // The minute periods reach back over the last 20 past days; those are
     // made once, outside the lock (a past day never changes).
     const int nMinutePeriod = std::clamp(nPeriod, 6, 9);
+    std::vector<SimBar> todays;
+    if (bToday) AppendMinuteBars(today, nMinutePeriod, nNow, todays);
     bool bMade = false;
+    size_t nPast = 0;
     {
         std::lock_guard<std::mutex> lock(m_historyLock);
         const auto it = h->pastMinuteBars.find(nMinutePeriod);
         if (it != h->pastMinuteBars.end()) {
-            out = it->second;
+            nPast = it->second.size();
+            out.assign(it->second.begin() + std::min<std::ptrdiff_t>(nFrom, static_cast<std::ptrdiff_t>(nPast)),
+                       it->second.end());
             bMade = true;
         }
     }
     if (!bMade) {
+        std::vector<SimBar> past;
         SimDay day;
         for (size_t k = m_days.size() > 20 ? m_days.size() - 20 : 0; k < m_days.size(); ++k) {
             MakePastDay(nFullCode, *h, k, day);
-            AppendMinuteBars(day, nMinutePeriod, 240, out);
+            AppendMinuteBars(day, nMinutePeriod, 240, past);
         }
+        nPast = past.size();
+        out.assign(past.begin() + std::min<std::ptrdiff_t>(nFrom, static_cast<std::ptrdiff_t>(nPast)), past.end());
         std::lock_guard<std::mutex> lock(m_historyLock);
-        h->pastMinuteBars.emplace(nMinutePeriod, out);
+        h->pastMinuteBars.emplace(nMinutePeriod, std::move(past));
     }
-    if (bToday) AppendMinuteBars(today, nMinutePeriod, nNow, out);
+    if (pTotal) *pTotal = static_cast<int>(nPast + todays.size());
+    const size_t nTodayFrom = static_cast<size_t>(nFrom) > nPast ? static_cast<size_t>(nFrom) - nPast : 0;
+    if (nTodayFrom < todays.size())
+        out.insert(out.end(), todays.begin() + static_cast<std::ptrdiff_t>(nTodayFrom), todays.end());
     return out;
 }
 

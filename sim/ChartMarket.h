@@ -84,8 +84,10 @@ public:
     // volumes and amounts as the trades done by then make them.
     bool TodaySoFar(int nFullCode, int nTime, SimDay& day);
     // The bars of a period (1..9) up to the time of day nTime (HHMMSS) of
-    // today (before the open today has no bar yet), oldest first.
-    std::vector<SimBar> Bars(int nFullCode, int nPeriod, int nTime);
+    // today (before the open today has no bar yet), oldest first: those from
+    // the bar nFrom of the whole series on, with pTotal (when given) the
+    // number of bars in the whole series. Only the bars asked for are made.
+    std::vector<SimBar> Bars(int nFullCode, int nPeriod, int nTime, int nFrom = 0, int* pTotal = nullptr);
     // The day bars of the past days within the dates (nToDate 0: up to
     // yesterday), oldest first. It needs no quote model, so callers may ask
     // from several threads at once.
@@ -148,6 +150,14 @@ private:
     // outside it.
     std::mutex m_historyLock;
     std::map<int, std::unique_ptr<History>> m_history;
+    // Today so far of the stocks asked at one time of day: every chart,
+    // book and client asking within the same second shares one, and a new
+    // second starts afresh. At most kSoFarKept stocks are kept (a pass over
+    // the whole market makes its own).
+    static constexpr size_t kSoFarKept = 64;
+    std::mutex m_soFarLock;
+    int m_nSoFarTime = -1;
+    std::map<int, SimDay> m_soFar;
 };
 
 // Whether a security counts in its market's advancing, declining and flat

@@ -1,5 +1,9 @@
 // Request 11122: a standing subscription to one stock's intraday pushes
 // (11123 under the request's serial), and type 0, its withdrawal.
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "Handlers.h"
 #include "Level2Book.h"
 #include "Level2TickHandlers.h"
@@ -12,16 +16,31 @@ int Hhmmss(int nSeconds) { return nSeconds / 3600 * 10000 + nSeconds / 60 % 60 *
 // The minute a record taken at a second of the day is kept under.
 int RecordMinute(int nSeconds) { return CQuoteModel::RecordTime(Hhmmss(nSeconds)) / 100; }
 
-// The record taken at nTaken, pushed at the clock's nNow.
-bool PushRecord(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFullCode, int nTaken, int nNow)
+// The record of a stock taken at nTaken. The last one made of each stock is
+// kept: every connection pushed the stock at the same second gets it as it
+// is (the pushes run on the server's one loop).
+const std::vector<unsigned char>* RecordAt(CSimServer& server, int nFullCode, int nTaken)
 {
+    static std::map<int, std::pair<int, std::vector<unsigned char>>> made;
+    auto it = made.find(nFullCode);
+    if (it != made.end() && it->second.first == nTaken) return &it->second.second;
     std::vector<unsigned char> record;
-    if (!server.Model().BuildRecord(nFullCode, nTaken, record)) return false;
+    if (!server.Model().BuildRecord(nFullCode, nTaken, record)) return nullptr;
     // The ten levels and the order-book figures as the quote line had them
     // then, so a replayed board shows what the live one showed.
     FillLevel2QuoteFields(server, nFullCode, record, nTaken);
     FillOrderQueueSnapshot(server, nFullCode, nTaken, record);
-    std::vector<BYTE> body = EncodeStockPush(nFullCode, nNow, record);
+    auto& kept = made[nFullCode];
+    kept = {nTaken, std::move(record)};
+    return &kept.second;
+}
+
+// The record taken at nTaken, pushed at the clock's nNow.
+bool PushRecord(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFullCode, int nTaken, int nNow)
+{
+    const std::vector<unsigned char>* record = RecordAt(server, nFullCode, nTaken);
+    if (!record) return false;
+    std::vector<BYTE> body = EncodeStockPush(nFullCode, nNow, *record);
     server.Send(conn, FaultTarget::Push, dwSerial, MSG_STOCK_PUSH, 0, body);
     return true;
 }

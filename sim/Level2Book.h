@@ -23,8 +23,10 @@ struct SimBook
 };
 
 // The book of a stock at a minute index (clamped to the day); false for a
-// stock the market does not know.
-bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book);
+// stock the market does not know. The orders are made for the best
+// nOrderLevels levels of each side (the others' stay empty); each level's
+// orders are its own, however many are made.
+bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book, int nOrderLevels = 10);
 
 // Overwrites the Level-2 fields of a quote record (levels 1 to 10, the
 // order-book summaries 60 to 65) from the book and the day's trades as they

@@ -93,6 +93,76 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
     return out;
 }
 
+// What today's trades of minutes 0 .. nLast up to nUntil (HHMMSS) add up to:
+// their number, volume (shares, or hands as TradesOf counts them) and amount
+// (yuan), summed trade by trade in the order TradesOf gives them.
+struct TradeTotals
+{
+    int nTrades = 0;
+    double dVolume = 0, dAmount = 0;
+    void Add(const SimTrade& t, double dSharesPerUnit)
+    {
+        const int nVolume = SimWireVolume(t, dSharesPerUnit);
+        ++nTrades;
+        dVolume += nVolume;
+        dAmount += static_cast<double>(nVolume) * t.nPrice / 1000;
+    }
+};
+
+TradeTotals TradeTotalsUpTo(CSimServer& server, int nFullCode, int nLast, int nUntil)
+{
+    // Each stock's totals before each minute and each minute's latest trade,
+    // made once (today's trades never change): a total is then the whole
+    // minutes' sum and the trades of the minutes not yet whole at nUntil,
+    // added on in the same order, so it is the very sum of every trade.
+    struct Day
+    {
+        SimDay day;
+        double dSharesPerUnit = 1;
+        std::vector<TradeTotals> before;  // minutes + 1
+        std::vector<int> latest;          // minutes
+    };
+    static CSimPerStock<Day> days;
+    const unsigned nSeed = server.Options().seed;
+    std::vector<SimTrade> minute;
+    const std::shared_ptr<const Day> d = days.Get(nFullCode, [&]() -> std::shared_ptr<Day> {
+        auto made = std::make_shared<Day>();
+        if (!SharedChartMarket(server).Day(nFullCode, 0, made->day)) return nullptr;
+        double dYuanPerUnit = 10;
+        server.Model().UnitsOf(nFullCode, made->dSharesPerUnit, dYuanPerUnit);
+        const size_t n = made->day.prices.size();
+        made->before.assign(n + 1, TradeTotals());
+        made->latest.assign(n, 0);
+        TradeTotals sum;
+        for (size_t m = 0; m < n; ++m) {
+            made->before[m] = sum;
+            minute.clear();
+            SimTradesOfMinute(nSeed, nFullCode, made->day, static_cast<int>(m), minute);
+            for (const SimTrade& t : minute) {
+                sum.Add(t, made->dSharesPerUnit);
+                made->latest[m] = std::max(made->latest[m], t.nTime);
+            }
+        }
+        made->before[n] = sum;
+        return made;
+    });
+    if (!d) return {};
+    const int nEnd = std::min(nLast + 1, static_cast<int>(d->latest.size()));
+    if (nEnd <= 0) return {};
+    int nWhole = 0;
+    while (nWhole < nEnd && d->latest[static_cast<size_t>(nWhole)] <= nUntil) ++nWhole;
+    TradeTotals sum = d->before[static_cast<size_t>(nWhole)];
+    for (int m = nWhole; m < nEnd; ++m) {
+        minute.clear();
+        SimTradesOfMinute(nSeed, nFullCode, d->day, m, minute);
+        for (const SimTrade& t : minute) {
+            if (t.nTime > nUntil) break;
+            sum.Add(t, d->dSharesPerUnit);
+        }
+    }
+    return sum;
+}
+
 // The time of the day's last trade up to the clock in minutes 0 .. nLast (0
 // before the first): every trade counts, however many the day has.
 int LastTradeTime(CSimServer& server, int nFullCode, int nLast)
@@ -625,7 +695,7 @@ void PushLevel2(CSimServer& server, SimConnection& conn)
     }
 }
 
-bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
+bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book, int nOrderLevels)
 {
     SimDay day;
     // Today so far: the running minute's price is its last trade's.
@@ -645,7 +715,7 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
         };
         book.bidVolume[k] = static_cast<long long>(k < 5 ? bid5[k] : deep(0));
         book.askVolume[k] = static_cast<long long>(k < 5 ? ask5[k] : deep(1));
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < 2 && k < nOrderLevels; ++side) {
             const long long nVolume = side == 0 ? book.bidVolume[k] : book.askVolume[k];
             std::vector<int>& orders = side == 0 ? book.bidOrders[k] : book.askOrders[k];
             const unsigned long long h = SimHash(nDay ^ static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
@@ -675,7 +745,7 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
 {
     const int nNow = nTime < 0 ? SimNowMinute(server) : SimMinuteAt(nTime);
     SimBook book;
-    if (nNow < 0 || record.size() < 20 + 4 * 66 || !SimBookAt(server, nFullCode, nNow, book)) return;
+    if (nNow < 0 || record.size() < 20 + 4 * 66 || !SimBookAt(server, nFullCode, nNow, book, 0)) return;
     auto put = [&](int nField, double v) {
         const float f = static_cast<float>(v);
         std::memcpy(record.data() + 20 + 4 * nField, &f, 4);
@@ -704,11 +774,11 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
         bidAmount += dBid * book.bidPrice[k];
         askAmount += dAsk * book.askPrice[k];
     }
-    int nPreClose = 0;
-    const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose, false, nTime);
-    double dVolume = 0, dAmount = 0;  // the trades' volume in the record's unit
-    for (const L2Trade& t : trades) dVolume += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
-    const double nTrades = static_cast<double>(trades.size());
+    // The trades' volume in the record's unit.
+    const TradeTotals totals =
+        TradeTotalsUpTo(server, nFullCode, nNow, nTime >= 0 ? nTime : server.Clock().Now());
+    const double dVolume = totals.dVolume, dAmount = totals.dAmount;
+    const double nTrades = totals.nTrades;
     put(60, nTrades);
     put(61, nTrades > 0 ? std::floor(dVolume / nTrades) : 0.0);
     // What the board shows beside the levels: the change against the
@@ -736,7 +806,7 @@ void FillOrderQueueSnapshot(CSimServer& server, int nFullCode, int nTime, std::v
     // the minute's close, which the day so far keeps.
     const int nMinute = SimMinuteAt(nTime);
     SimBook book;
-    if (nMinute < 0 || record.size() < kAt + 2 * kSide || !SimBookAt(server, nFullCode, nMinute, book)) return;
+    if (nMinute < 0 || record.size() < kAt + 2 * kSide || !SimBookAt(server, nFullCode, nMinute, book, 1)) return;
     auto put = [&](size_t at, const void* p) { std::memcpy(record.data() + at, p, 4); };
     for (int side = 0; side < 2; ++side) {
         const size_t at = kAt + kSide * static_cast<size_t>(side);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,17 +29,56 @@ constexpr size_t kOrderRecord = 56;
 
 WORD Word(std::span<const BYTE> body, size_t at) { return static_cast<WORD>(body[at] << 8 | body[at + 1]); }
 
-// The day's trades so far, their volumes in the unit the lists show them:
-// shares, or hands for an index and the bond-like kinds.
-std::vector<SimTrade> TradesOf(CSimServer& server, int nFullCode)
+// The day's trades up to a time, their volumes in the unit the lists show
+// them: shares, or hands for an index and the bond-like kinds. With
+// pMinuteEnds the whole day, and where each minute's trades end in it.
+std::vector<SimTrade> DealtUpTo(CSimServer& server, int nFullCode, int nTime, std::vector<size_t>* pMinuteEnds = nullptr)
 {
     SimDay day;
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return {};
-    std::vector<SimTrade> trades = SimTradesOf(server.Options().seed, nFullCode, day, server.Clock().Now());
+    std::vector<SimTrade> trades;
+    if (pMinuteEnds) {
+        for (size_t m = 0; m < day.prices.size() && m < day.volumes.size(); ++m) {
+            SimTradesOfMinute(server.Options().seed, nFullCode, day, static_cast<int>(m), trades);
+            pMinuteEnds->push_back(trades.size());
+        }
+    } else {
+        trades = SimTradesOf(server.Options().seed, nFullCode, day, nTime);
+    }
     double dSharesPerUnit = 1, dYuanPerUnit = 10;
     if (server.Model().UnitsOf(nFullCode, dSharesPerUnit, dYuanPerUnit) && dSharesPerUnit != 1)
         for (SimTrade& t : trades) t.nVolume = SimWireVolume(t, dSharesPerUnit);
     return trades;
+}
+
+// The day's trades so far. A stock's whole day is dealt once (today's trades
+// never change) and those so far are its first ones: those of the minutes
+// begun by the clock, up to the clock, as the day's trades run in time
+// order; a day that did not would be dealt up to the clock each time.
+std::vector<SimTrade> TradesOf(CSimServer& server, int nFullCode)
+{
+    struct Day
+    {
+        bool bInOrder = false;
+        std::vector<SimTrade> trades;
+        std::vector<size_t> minuteEnds;
+    };
+    static CSimPerStock<Day> days;
+    const std::shared_ptr<const Day> d = days.Get(nFullCode, [&] {
+        auto made = std::make_shared<Day>();
+        made->trades = DealtUpTo(server, nFullCode, 235959, &made->minuteEnds);
+        made->bInOrder = std::is_sorted(made->trades.begin(), made->trades.end(),
+                                        [](const SimTrade& a, const SimTrade& b) { return a.nTime < b.nTime; });
+        return made;
+    });
+    const int nNow = server.Clock().Now();
+    if (!d->bInOrder) return DealtUpTo(server, nFullCode, nNow);
+    size_t nBegun = 0;  // the trades of the minutes begun by the clock
+    for (size_t m = 0; m < d->minuteEnds.size() && MinuteIndexToHhmm(static_cast<short>(m)) * 100 <= nNow; ++m)
+        nBegun = d->minuteEnds[m];
+    const auto end = std::upper_bound(d->trades.begin(), d->trades.begin() + static_cast<std::ptrdiff_t>(nBegun), nNow,
+                                      [](int nTime, const SimTrade& t) { return nTime < t.nTime; });
+    return std::vector<SimTrade>(d->trades.begin(), end);
 }
 
 // Runs of trades of one side and price are filled from one order when the

@@ -5,6 +5,9 @@
 // tests count from the same stream.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 struct SimDay;
@@ -58,3 +61,31 @@ void SimTradeSums(unsigned nSeed, int nFullCode, const SimDay& day, std::vector<
 // Trades of a stock's day up to nTime (HHMMSS). Codes whose six digits end
 // in 000 are busy (about 150 a minute, more than 32767 over a whole day).
 std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, const SimDay& day, int nTime);
+
+// What is made of a stock's day once and kept while the market runs (today's
+// trades never change), one per stock; it may be asked from several threads.
+template <typename T>
+class CSimPerStock
+{
+public:
+    // The stock's T, made by make() (a std::shared_ptr<T>, null when it
+    // cannot be made: nothing is kept then) when there is none yet.
+    template <typename Make>
+    std::shared_ptr<const T> Get(int nFullCode, Make make)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            const auto it = m_made.find(nFullCode);
+            if (it != m_made.end()) return it->second;
+        }
+        std::shared_ptr<const T> made = make();
+        if (!made) return made;
+        // Two threads may have made it: the first one kept serves.
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_made.emplace(nFullCode, std::move(made)).first->second;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<int, std::shared_ptr<const T>> m_made;
+};

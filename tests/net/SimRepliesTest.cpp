@@ -77,12 +77,16 @@ public:
         Reply r;
         return Ask(0, MSG_LOGIN, std::vector<BYTE>(body, body + n), r) && !(r.header.byFlags & REQ_FLAG_FAILED);
     }
+    // Sends a request without waiting for its answer.
+    bool Send(DWORD dwSerial, WORD wType, const std::vector<BYTE>& body)
+    {
+        const std::vector<BYTE> bytes = BuildMessage(MakeReqHeader(dwSerial, wType), body);
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     // Sends the request and waits for the first message with its serial.
     bool Ask(DWORD dwSerial, WORD wType, const std::vector<BYTE>& body, Reply& out)
     {
-        const std::vector<BYTE> bytes = BuildMessage(MakeReqHeader(dwSerial, wType), body);
-        if (::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return false;
-        return Await(dwSerial, out);
+        return Send(dwSerial, wType, body) && Await(dwSerial, out);
     }
     // Waits up to five seconds (scaled) for the next message with the serial: the
     // answer, or a push of a standing request. Pushes of other requests keep
@@ -957,6 +961,143 @@ TEST(SimPushes, AClientThatStopsReadingGetsTheMinutesItMissedNotABacklog)
         if (nKey != lastOfMinute.begin()->first && nKey != lastOfMinute.rbegin()->first) {
             EXPECT_EQ(nLast % 100, 59) << nKey << ": the minute's last record holds all its trades";
         }
+    }
+}
+
+// What a chart holds of its bars from the messages of its standing request
+// (11107 stock bars, 11104 index bars): every entry at its index, the whole
+// series' total, and the number of pushes (incremental messages).
+struct HeldBars
+{
+    size_t nEntry = 48;
+    int nTotal = 0, nPushes = 0;
+    std::map<int, std::vector<BYTE>> entries;
+    std::vector<BYTE> lastPush;
+    int nSamePushes = 0;        // pushes the same as the one before
+    int nOpensChanged = 0;      // bars of a date whose open another push changed
+    std::map<int, int> opens;   // date -> open, as first pushed
+
+    bool Take(const Reply& r)
+    {
+        if (r.body.size() < 17) return false;
+        const bool bPush = r.body[10] != 0;
+        nTotal = static_cast<int>(r.body[11] << 8 | r.body[12]);
+        const int nFirst = static_cast<int>(r.body[13] << 8 | r.body[14]);
+        const size_t n = static_cast<size_t>(r.body[15] << 8 | r.body[16]);
+        if (r.body.size() != 17 + nEntry * n) return false;
+        for (size_t i = 0; i < n; ++i) {
+            const auto at = r.body.begin() + static_cast<std::ptrdiff_t>(17 + nEntry * i);
+            entries[nFirst + static_cast<int>(i)].assign(at, at + static_cast<std::ptrdiff_t>(nEntry));
+            if (!bPush) continue;
+            const int nDate = NetInt(r.body, 17 + nEntry * i), nOpen = NetInt(r.body, 21 + nEntry * i);
+            const auto [it, bNew] = opens.emplace(nDate, nOpen);
+            if (!bNew && it->second != nOpen) ++nOpensChanged;
+        }
+        if (bPush) {
+            ++nPushes;
+            if (r.body == lastPush) ++nSamePushes;
+            lastPush = r.body;
+        }
+        return true;
+    }
+};
+
+// A chart's standing bar request through the close: its newest bars are
+// pushed as the trades change them and only then (never the same push
+// twice, none once the market has closed), a bar's open stays what its
+// first trade set, and what the chart holds from the answer and the pushes is
+// what a new request is answered at the same moment, every bar at its index:
+// the day, month, 5- and 60-minute bars of a busy share and an index's week.
+TEST(SimPushes, AStandingChartHoldsTheBarsANewRequestGetsAndOnlyChangesArePushed)
+{
+    EnsureQtApp();
+    testsupport::TempDir dir;
+    HeldClock held(dir.path());
+    ASSERT_TRUE(held.Held());
+    // 14:58:30 held until the charts stand, then a minute a second through
+    // the close; 600000's quote pushes tell the clock.
+    std::vector<std::string> args{"--time", "145830", "--speed", "60", "--push-ms", "10", "--push-codes", "600000"};
+    for (const std::string& a : held.Args()) args.push_back(a);
+    Simulator sim;
+    ASSERT_TRUE(sim.Start(dir.path(), args));
+    WireClient client;
+    ASSERT_TRUE(client.Connect(sim.QuotePort()) && client.LogIn());
+    const struct
+    {
+        WORD wType;
+        int nFullCode, nPeriod;
+    } charts[] = {{11106, 600000, 1}, {11106, 600000, 3}, {11106, 600000, 6}, {11106, 600000, 9}, {11103, 1, 2}};
+    const auto ask = [&](DWORD dwSerial, WORD wType, int nFullCode, int nPeriod) {
+        std::vector<BYTE> body = CodeBody(static_cast<DWORD>(nFullCode));
+        AppendNetWord(body, static_cast<WORD>(nPeriod));
+        AppendNetWord(body, 30000);
+        AppendNetWord(body, 0);
+        return client.Send(dwSerial, wType, body);
+    };
+    std::map<DWORD, HeldBars> held_bars;
+    const auto take = [&](const Reply& r) {
+        const auto it = held_bars.find(r.header.dwSerial);
+        if (it == held_bars.end() || (r.header.wType != 11107 && r.header.wType != 11104)) return true;
+        return it->second.Take(r);
+    };
+    DWORD dwSerial = 200;
+    for (const auto& c : charts) {
+        held_bars[++dwSerial].nEntry = c.wType == 11103 ? 32 : 48;
+        ASSERT_TRUE(ask(dwSerial, c.wType, c.nFullCode, c.nPeriod));
+    }
+    // Every chart's answer whole before the clock goes.
+    Reply r;
+    const auto whole = [](const std::map<DWORD, HeldBars>& charts) {
+        for (const auto& [serial, bars] : charts)
+            if (bars.nTotal == 0 || static_cast<int>(bars.entries.size()) < bars.nTotal) return false;
+        return true;
+    };
+    while (!whole(held_bars)) {
+        ASSERT_TRUE(client.Next(r));
+        ASSERT_TRUE(take(r));
+    }
+    held.Release();
+    // Past the close, the pushes read as they come.
+    const auto readUntil = [&](int nTime) {
+        for (;;) {
+            if (!client.Next(r) || !take(r)) return false;
+            StockPush push;
+            if (r.header.wType == MSG_STOCK_PUSH && DecodeStockPush(r.body, push) &&
+                static_cast<int>(push.nServerTime) >= nTime)
+                return true;
+        }
+    };
+    ASSERT_TRUE(readUntil(150030));
+    std::map<DWORD, int> pushesAtTheClose;
+    for (const auto& [serial, bars] : held_bars) pushesAtTheClose[serial] = bars.nPushes;
+    // A new request of each chart now: its answer is what the chart holds.
+    std::map<DWORD, HeldBars> fresh;
+    DWORD dwFresh = 300;
+    for (const auto& c : charts) {
+        fresh[++dwFresh].nEntry = c.wType == 11103 ? 32 : 48;
+        ASSERT_TRUE(ask(dwFresh, c.wType, c.nFullCode, c.nPeriod));
+    }
+    while (!whole(fresh)) {
+        ASSERT_TRUE(client.Next(r));
+        ASSERT_TRUE(take(r));
+        const auto it = fresh.find(r.header.dwSerial);
+        if (it != fresh.end()) {
+            ASSERT_TRUE(it->second.Take(r));
+        }
+    }
+    // Half a market minute more: nothing changed, so nothing was pushed.
+    ASSERT_TRUE(readUntil(150100));
+    for (size_t k = 0; k < std::size(charts); ++k) {
+        const DWORD dwHeld = 201 + static_cast<DWORD>(k);
+        const HeldBars& bars = held_bars[dwHeld];
+        const HeldBars& now = fresh[301 + static_cast<DWORD>(k)];
+        SCOPED_TRACE(testing::Message() << charts[k].nFullCode << " period " << charts[k].nPeriod);
+        EXPECT_GT(pushesAtTheClose[dwHeld], 0) << "the newest bar moved with the trades";
+        EXPECT_EQ(bars.nPushes, pushesAtTheClose[dwHeld]) << "no push after the close";
+        EXPECT_EQ(bars.nSamePushes, 0) << "an unchanged bar is not pushed again";
+        EXPECT_EQ(bars.nOpensChanged, 0) << "a bar's open stays";
+        EXPECT_EQ(bars.nTotal, now.nTotal);
+        EXPECT_TRUE(bars.entries == now.entries) << "the chart holds the bars a new request gets";
     }
 }
 

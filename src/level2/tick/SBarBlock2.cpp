@@ -302,9 +302,15 @@ std::vector<TickTradeRecord> CSBarBlock2::ReplayTicksAt(const ReviewRecord* pRec
 {
     // The trades done by the time, newest last: the minutes' records up to
     // its minute, newest first, until the page is full; a record's trades
-    // after the time (its minute's last push came later) are left out.
+    // after the time (its minute's last push came later) are left out. The
+    // set holds its records in the order they came (a push that came before
+    // a subscription's day stands first), so they are taken by their time.
+    std::vector<int> order(static_cast<size_t>(std::max(nCount, 0)));
+    for (int k = 0; k < nCount; ++k) order[static_cast<size_t>(k)] = k;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return pRecs[a].m_nTime < pRecs[b].m_nTime; });
     std::vector<TickTradeRecord> ticks;
-    for (int k = nCount - 1; k >= 0 && static_cast<int>(ticks.size()) < nRows; --k) {
+    for (auto it = order.rbegin(); it != order.rend() && static_cast<int>(ticks.size()) < nRows; ++it) {
+        const int k = *it;
         if (ReviewMinute(pRecs[k].m_nTime) > ReviewMinute(static_cast<int>(nTime))) continue;
         std::vector<TickTradeRecord> minute = GetReplayTicks(reinterpret_cast<const BYTE*>(&pRecs[k]), REVIEW_RECORD_SIZE);
         std::erase_if(minute, [&](const TickTradeRecord& t) { return t.m_nTime > nTime; });

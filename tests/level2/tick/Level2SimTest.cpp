@@ -156,15 +156,31 @@ TEST_F(Level2Sim, AMinutesReplayedTradesAreTheLiveOnes)
         ASSERT_NE(pGoods, nullptr);
         CHisDataSet* pSet = pGoods->GetDataSet(DATASET_INTRADAY, 0);
         ASSERT_NE(pSet, nullptr);
+        // The set holds the day from its start and the moment's record, in
+        // the order they came: a push of the moment that came before the
+        // subscription's day stands first.
+        const auto held = [&] {
+            const ReviewRecord* pRecords = static_cast<CMinuteDataSet*>(pSet)->GetRecords();
+            return std::vector<ReviewRecord>(pRecords, pRecords + (pRecords ? pSet->m_nCount : 0));
+        };
         ASSERT_TRUE(PumpUntil([&] {
-            return pSet->m_bRestart == 0 && pSet->m_nCount > 0 &&
-                   static_cast<CMinuteDataSet*>(pSet)->GetRecords()[pSet->m_nCount - 1].m_nTime >= nTime;
+            bool bMoment = false, bOpen = false;
+            for (const ReviewRecord& r : held()) {
+                bMoment = bMoment || r.m_nTime >= nTime;
+                bOpen = bOpen || r.m_nTime <= 93059;
+            }
+            return pSet->m_bRestart == 0 && bMoment && bOpen;
         }));
-        // The set holds the day from its start: the minute's trades are those
-        // from its first second on.
-        std::vector<TickTradeRecord> replayed = CSBarBlock2::ReplayTicksAt(
-            static_cast<CMinuteDataSet*>(pSet)->GetRecords(), pSet->m_nCount, nTime, live.m_nRowsPerPage);
+        const std::vector<ReviewRecord> records = held();
+        // The minute's trades are those from its first second on, whatever
+        // the order of the records.
+        std::vector<TickTradeRecord> replayed =
+            CSBarBlock2::ReplayTicksAt(records.data(), static_cast<int>(records.size()), nTime, live.m_nRowsPerPage);
+        const std::vector<ReviewRecord> turned(records.rbegin(), records.rend());
+        std::vector<TickTradeRecord> replayedTurned =
+            CSBarBlock2::ReplayTicksAt(turned.data(), static_cast<int>(turned.size()), nTime, live.m_nRowsPerPage);
         std::erase_if(replayed, [&](const TickTradeRecord& t) { return t.m_nTime < c.nFrom; });
+        std::erase_if(replayedTurned, [&](const TickTradeRecord& t) { return t.m_nTime < c.nFrom; });
         // Time, price (thousandths), volume and side of each trade.
         const auto rows = [](const std::vector<TickTradeRecord>& ticks) {
             std::vector<std::tuple<int, long, int, int>> out;
@@ -173,6 +189,7 @@ TEST_F(Level2Sim, AMinutesReplayedTradesAreTheLiveOnes)
             return out;
         };
         EXPECT_EQ(rows(replayed), rows(shown));
+        EXPECT_EQ(rows(replayedTurned), rows(shown)) << "the records in the other order";
         pGoods->ReleaseDataSet(pSet);
         view->m_onReply = nullptr;
         live.RemoveData();
