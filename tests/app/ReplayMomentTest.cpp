@@ -53,6 +53,16 @@ protected:
         PlaceFrameForLayout(m_pFrame.get(), kLayoutPlacements[3]);
     }
     CPicBlock* Page() { return dynamic_cast<CPicBlock*>(View()->m_pBlock); }
+    // A fresh stock page of the typed code in the frame placed as
+    // kLayoutPlacements[nPlacement], any replay ended first.
+    CPicBlock* OpenPageAt(int nPlacement, const char* pszCode)
+    {
+        View()->EndReplay();
+        View()->CloseScreen(TRUE);
+        PlaceFrameForLayout(m_pFrame.get(), kLayoutPlacements[nPlacement]);
+        View()->RunKeyCommand(pszCode);
+        return Page();
+    }
     // The panes of the page the replay reaches.
     struct Panes
     {
@@ -384,11 +394,7 @@ TEST_F(ReplayMoment, PageDownInAReplayShowsTheNewStockOnEveryPane)
     for (int nPlacement : {3, 0}) {
         const BOOL bLevel2 = kLayoutPlacements[nPlacement].bLevel2;
         SCOPED_TRACE(bLevel2 ? "ten levels" : "five levels");
-        v->EndReplay();
-        v->CloseScreen(TRUE);
-        PlaceFrameForLayout(m_pFrame.get(), kLayoutPlacements[nPlacement]);
-        v->RunKeyCommand("0600000");
-        CPicBlock* pPage = Page();
+        CPicBlock* pPage = OpenPageAt(nPlacement, "0600000");
         ASSERT_NE(pPage, nullptr);
         ASSERT_EQ(pPage->IsLevel2Layout(), bLevel2);
         pPage->SetViewTab(0);
@@ -526,11 +532,7 @@ TEST_F(ReplayMoment, TheBoardsTitleOnScreenFollowsPageKeysAtOnce)
     for (int nPlacement : {3, 0}) {
         const BOOL bLevel2 = kLayoutPlacements[nPlacement].bLevel2;
         SCOPED_TRACE(bLevel2 ? "ten levels" : "five levels");
-        v->EndReplay();
-        v->CloseScreen(TRUE);
-        PlaceFrameForLayout(m_pFrame.get(), kLayoutPlacements[nPlacement]);
-        v->RunKeyCommand("0600002");
-        CPicBlock* pPage = Page();
+        CPicBlock* pPage = OpenPageAt(nPlacement, "0600002");
         ASSERT_NE(pPage, nullptr);
         ASSERT_TRUE(Pump([&] {
             auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
