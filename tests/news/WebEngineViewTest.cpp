@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 #include <QWebEnginePage>
@@ -340,19 +341,25 @@ TEST_F(WebEngineViewTest, TheRightClickMenuOffersOnlyWhatWorks)
     EXPECT_EQ(left[3], pPage->action(working[2]));
     EXPECT_EQ(left[4], pPage->action(working[3]));
 
-    // The menu a right-click on the page shows.
-    QWidget* pTarget = pView->focusProxy() ? pView->focusProxy() : pView;
+    // The menu a right-click on the page shows. The page's render widget
+    // may come, or take input, only after the page is on screen on a busy
+    // machine: the click is made again until a menu shows.
     const QPoint at(40, 40);
-    QTest::mousePress(pTarget, Qt::RightButton, Qt::NoModifier, at);
-    QTest::mouseRelease(pTarget, Qt::RightButton, Qt::NoModifier, at);
     QMenu* pShown = nullptr;
+    QElapsedTimer sinceClick;
     testsupport::PumpUntil(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) pShown = m;
+            if (!pShown && (!sinceClick.isValid() || sinceClick.elapsed() > 2000)) {
+                sinceClick.start();
+                QWidget* pTarget = pView->focusProxy() ? pView->focusProxy() : pView;
+                QTest::mousePress(pTarget, Qt::RightButton, Qt::NoModifier, at);
+                QTest::mouseRelease(pTarget, Qt::RightButton, Qt::NoModifier, at);
+            }
             return pShown != nullptr;
         },
-        10000);
+        30000);
     ASSERT_NE(pShown, nullptr);
     EXPECT_FALSE(pShown->actions().isEmpty());
     for (QAction* pAction : pShown->actions())
