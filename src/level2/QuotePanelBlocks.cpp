@@ -133,16 +133,10 @@ CFont* CQuoteBoardBlock::RowFace(size_t nCell) const
     return const_cast<CFont*>(nCell < 3 ? &m_fontSmallBold : &m_fontSmallValue);
 }
 
-void CQuoteBoardBlock::WidenIntoLabelBox(size_t nCell, int nLabelLeft, const CString& strLabel)
+void CQuoteBoardBlock::WidenIntoLabelBox(CDC* pLabels, size_t nCell, int nLabelLeft, const CString& strLabel)
 {
-    int nLabel = 0;
-    if (!strLabel.IsEmpty()) {
-        CDC dc;
-        if (!dc.CreateCompatibleDC(nullptr)) return;
-        CFont* pOld = SelectLabelFont(&dc);
-        nLabel = static_cast<int>(dc.GetTextExtent(strLabel).cx);
-        if (pOld) dc.SelectObject(pOld);
-    }
+    if (!pLabels) return;
+    const int nLabel = strLabel.IsEmpty() ? 0 : static_cast<int>(pLabels->GetTextExtent(strLabel).cx);
     CRect& rc = m_cells[nCell].m_rect;
     rc.left = std::min<int>(rc.left, nLabelLeft + nLabel + kLabelGap);
 }
@@ -452,13 +446,17 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
         if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw - 8, row(r), mid - 2, cellEnd(r));
         else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw - 8, row(r), right - 2, cellEnd(r));
     }
+    CDC measure;
+    CDC* pLabels = measure.CreateCompatibleDC(nullptr) ? &measure : nullptr;
+    CFont* pOldFace = pLabels ? SelectLabelFont(pLabels) : nullptr;
     // The labels start 3 pixels into their half.
-    for (size_t i : {0, 1, 3}) WidenIntoLabelBox(i, left + 3, kRows10[i == 3 ? 2 : i].left);
+    for (size_t i : {0, 1, 3}) WidenIntoLabelBox(pLabels, i, left + 3, kRows10[i == 3 ? 2 : i].left);
     for (int i = 4; i < CellCount(); ++i) {
         const BoardRow& row = kRows10[i / 2 + 1];
-        if (i % 2 == 0) WidenIntoLabelBox(static_cast<size_t>(i), left + 3, row.left);
-        else WidenIntoLabelBox(static_cast<size_t>(i), mid + 3, row.right ? row.right : "");
+        if (i % 2 == 0) WidenIntoLabelBox(pLabels, static_cast<size_t>(i), left + 3, row.left);
+        else WidenIntoLabelBox(pLabels, static_cast<size_t>(i), mid + 3, row.right ? row.right : "");
     }
+    if (pOldFace) measure.SelectObject(pOldFace);
 }
 
 void CQuote10Block::DrawTitle(CDC* pDC)
@@ -548,13 +546,17 @@ void CQuote5Block::SetRect(int left, int top, int right, int bottom)
         if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw, y, mid, yEnd);
         else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw, y, right - 2, yEnd);
     }
+    CDC measure;
+    CDC* pLabels = measure.CreateCompatibleDC(nullptr) ? &measure : nullptr;
+    CFont* pOldFace = pLabels ? SelectLabelFont(pLabels) : nullptr;
     // The labels are drawn after a blank, at the start of their half.
-    for (size_t i : {0, 1, 3}) WidenIntoLabelBox(i, left + 1, CString(" ") + kRows5[i == 3 ? 2 : i].left);
+    for (size_t i : {0, 1, 3}) WidenIntoLabelBox(pLabels, i, left + 1, CString(" ") + kRows5[i == 3 ? 2 : i].left);
     for (int i = 4; i < CellCount(); ++i) {
         const BoardRow& row = kRows5[i / 2 + 1];
-        if (i % 2 == 0) WidenIntoLabelBox(static_cast<size_t>(i), left + 1, CString(" ") + row.left);
-        else WidenIntoLabelBox(static_cast<size_t>(i), mid + 1, row.right ? CString(" ") + row.right : CString());
+        if (i % 2 == 0) WidenIntoLabelBox(pLabels, static_cast<size_t>(i), left + 1, CString(" ") + row.left);
+        else WidenIntoLabelBox(pLabels, static_cast<size_t>(i), mid + 1, row.right ? CString(" ") + row.right : CString());
     }
+    if (pOldFace) measure.SelectObject(pOldFace);
 }
 
 void CQuote5Block::DrawTitle(CDC* pDC)

@@ -70,7 +70,8 @@ protected:
     // A cell reaches back over the part of its label box the label leaves
     // empty, to a clear gap after the label (or after the box's start in a
     // row with no label on that side), so a wide figure keeps its face.
-    void WidenIntoLabelBox(size_t nCell, int nLabelLeft, const CString& strLabel);
+    // pLabels measures in the labels' face; none leaves the cell as it is.
+    void WidenIntoLabelBox(CDC* pLabels, size_t nCell, int nLabelLeft, const CString& strLabel);
     void FillCellsFromStock(CGoods* pGoods);
     // Every cell without a value but the previous close: the board with no
     // quote shows dashes and the known 昨收.
