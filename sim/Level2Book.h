@@ -31,7 +31,8 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book, in
 // Overwrites the Level-2 fields of a quote record (levels 1 to 10, the
 // order-book summaries 60 to 65) from the book and the day's trades as they
 // stood at nTime (HHMMSS; -1 the clock's), the volumes in the record's volume
-// unit (hands for an index-like record).
+// unit (hands for an index-like record); then holds every quote value as the
+// quote line sends it (whole units of its wire scale).
 void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record, int nTime = -1);
 
 // Writes the best level of each side's order queue at a time of day (the

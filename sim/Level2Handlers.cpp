@@ -19,6 +19,7 @@
 #include "Handlers.h"
 #include "Level2Book.h"
 #include "TradeModel.h"
+#include "data/GoodsFields.h"
 #include "data/TradingTime.h"
 #include "net/MessageBodies.h"
 
@@ -741,7 +742,26 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book, in
     return true;
 }
 
-void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record, int nTime)
+namespace {
+
+// The record's quote values as the quote line sends them (whole units of
+// each field's wire scale), so a replayed figure reads as the live one did.
+void QuantizeQuoteFields(std::vector<unsigned char>& record)
+{
+    if (record.size() < 20 + 4 * 66) return;
+    for (int nField = 0; nField < 66; ++nField) {
+        float f = 0;
+        std::memcpy(&f, record.data() + 20 + 4 * nField, 4);
+        const double dUnit = ScaleFieldValue(static_cast<short>(nField), 1000);
+        const double dScale = dUnit != 0 ? 1000.0 / dUnit : 1;
+        const double v = std::clamp(static_cast<double>(f) * dScale, -2147483648.0, 2147483647.0);
+        f = ScaleFieldValue(static_cast<short>(nField), static_cast<int>(std::llround(v)));
+        std::memcpy(record.data() + 20 + 4 * nField, &f, 4);
+    }
+}
+
+// The book's levels and the figures beside them, as worked.
+void FillBookFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record, int nTime)
 {
     const int nNow = nTime < 0 ? SimNowMinute(server) : SimMinuteAt(nTime);
     SimBook book;
@@ -797,6 +817,14 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
     put(63, bidTotal > 0 ? std::floor(bidAmount / bidTotal) : 0.0);
     put(64, askTotal);
     put(65, askTotal > 0 ? std::floor(askAmount / askTotal) : 0.0);
+}
+
+}  // namespace
+
+void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record, int nTime)
+{
+    FillBookFields(server, nFullCode, record, nTime);
+    QuantizeQuoteFields(record);
 }
 
 void FillOrderQueueSnapshot(CSimServer& server, int nFullCode, int nTime, std::vector<unsigned char>& record)

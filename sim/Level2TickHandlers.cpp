@@ -10,6 +10,7 @@
 
 #include "ChartMarket.h"
 #include "QuoteModel.h"
+#include "SimRadar.h"
 #include "StandingRequests.h"
 #include "TradeModel.h"
 #include "data/Goods.h"
@@ -201,28 +202,7 @@ void SendLatestTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, L
     server.Send(conn, dwSerial, MSG_LATEST_TRADES_REPLY, 0, out);
 }
 
-// -- radar: the picks of a category, chosen from the universe's stocks
-
-std::vector<const SimStock*> RadarPicks(CSimServer& server, short nCategory)
-{
-    std::vector<const SimStock*> out;
-    const size_t nWanted = nCategory == 101 ? 30 : nCategory == 2 ? 20 : nCategory == 3 ? 12 : 25;
-    for (const SimStock& s : server.Universe().Stocks()) {
-        // The radar picks shares only: no index, bond or fund.
-        if (s.bIndex || !(ClassifyFullCode(s.nFullCode) & (TYPE_SH_A | TYPE_SZ_A | TYPE_SZ_CHINEXT))) continue;
-        if (SimHash(server.Options().seed, static_cast<unsigned long long>(s.nFullCode), 11101 + nCategory) % 7 == 0)
-            out.push_back(&s);
-        if (out.size() == nWanted) break;
-    }
-    return out;
-}
-
-void PutName(std::vector<BYTE>& out, const std::string& name)
-{
-    char sz[8] = {};
-    std::memcpy(sz, name.data(), std::min<size_t>(8, name.size()));
-    out.insert(out.end(), sz, sz + 8);
-}
+// -- radar
 
 // --l2-fault on the first radar reply: a count far beyond the rows sent, a
 // body cut inside a row, or an empty body.
@@ -238,76 +218,8 @@ void ApplyRadarFault(CSimServer& server, Level2TickRequest& req, std::vector<BYT
 
 void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2TickRequest& req, bool bUpdate)
 {
-    const short c = req.nCategory;
-    if (c != 101 && c != 2 && c != 3 && c != 4) return;
-    const std::vector<const SimStock*> picks = RadarPicks(server, c);
-    std::vector<BYTE> out;
-    AppendNetWord(out, static_cast<WORD>(c));
-    AppendNetWord(out, static_cast<WORD>(picks.size()));
-    out.push_back(bUpdate ? 1 : 0);
-    AppendNetWord(out, 0);
-    AppendNetWord(out, static_cast<WORD>(picks.size()));
-    if (c != 101) AppendNetLong(out, 1825);
-    if (c == 2 || c == 4) AppendNetLong(out, 734);
-    const int nDate = server.Clock().Date();
-    // A stock entered the scan, or changed its state, at a minute of the
-    // session so far, at that minute's price.
-    const int nNowMinute = std::clamp(SimNowMinute(server), 0, 240);
-    const auto minuteOf = [&](unsigned long long h) {
-        return MinuteIndexToHhmm(static_cast<short>(h % static_cast<unsigned>(nNowMinute + 1)));
-    };
-    const auto priceAt = [&](int nFullCode, int nHhmm) {
-        return static_cast<int>(std::llround(server.Model().PriceAt(nFullCode, nHhmm * 100) * 1000));
-    };
-    for (const SimStock* s : picks) {
-        CGoods g;
-        if (!SimQuoteOf(server, s->nFullCode, g)) continue;
-        const unsigned long long h = SimHash(static_cast<unsigned long long>(s->nFullCode), 11102, c);
-        const int nLast = static_cast<int>(std::llround(g.m_fValues[2] * 1000));
-        const int nPre = static_cast<int>(std::llround(s->dPreClose * 1000));
-        // Before its first trade a stock has no price today and no move: its
-        // last state is the one the previous session closed with.
-        const bool bTraded = nLast > 0;
-        // The move in hundredths of a per cent, rounded as the quote page
-        // shows it (cut toward 0 it read -0.16 % beside the page's -0.17 %).
-        const int nChange = bTraded && nPre > 0 ? static_cast<int>(std::llround((nLast - nPre) * 10000.0 / nPre)) : 0;
-        const int nStateTime = bTraded ? minuteOf(h) : 1500;
-        const int nStatePrice = bTraded ? priceAt(s->nFullCode, nStateTime) : nPre;
-        const int nPastDate = SimAddDays(nDate, -30 - static_cast<int>(h % 20));  // a day of the month before
-        AppendNetLong(out, static_cast<DWORD>(s->nFullCode));
-        AppendNetLong(out, 0);
-        PutName(out, s->strName);
-        switch (c) {
-        case 101:
-            AppendNetLong(out, static_cast<DWORD>(nLast));
-            AppendNetLong(out, static_cast<DWORD>(nChange));
-            AppendNetWord(out, static_cast<WORD>(1 + h % 4));
-            AppendNetWord(out, static_cast<WORD>(nStateTime));
-            for (int v : {nStatePrice, static_cast<int>(h % 900) - 300, static_cast<int>(h % 2000) - 500})
-                AppendNetLong(out, static_cast<DWORD>(v));
-            break;
-        case 2:
-            AppendNetLong(out, static_cast<DWORD>(nLast));
-            AppendNetLong(out, static_cast<DWORD>(nChange));
-            out.push_back(static_cast<BYTE>(1 + h % 8));
-            AppendNetWord(out, static_cast<WORD>(nStateTime));
-            for (int v : {nStatePrice, nPastDate, nPre - 300, static_cast<int>(h % 3000),
-                          static_cast<int>(h % 2000) - 500})
-                AppendNetLong(out, static_cast<DWORD>(v));
-            break;
-        case 3:
-            AppendNetLong(out, static_cast<DWORD>(nLast));
-            AppendNetLong(out, static_cast<DWORD>(nChange));
-            for (int v : {nPastDate, nPre + 500, -static_cast<int>(h % 1500), h % 4 == 0 ? 1000 : 0})
-                AppendNetLong(out, static_cast<DWORD>(v));
-            break;
-        default:
-            for (int v : {SimAddDays(nPastDate, -30), nPre - 800, nPastDate, nPre, static_cast<int>(h % 3000),
-                          static_cast<int>(h % 2000) - 400, static_cast<int>(h % 600) - 300})
-                AppendNetLong(out, static_cast<DWORD>(v));
-            break;
-        }
-    }
+    std::vector<BYTE> out = SimRadarReply(server, req.nCategory, bUpdate);
+    if (out.empty()) return;
     ApplyRadarFault(server, req, out);
     server.Send(conn, dwSerial, MSG_RADAR_REPLY, 0, out);
 }

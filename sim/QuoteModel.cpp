@@ -38,12 +38,30 @@ void CSimClock::Release()
     m_bHeld = false;
 }
 
+int CSimClock::NowSeconds() const
+{
+    const int nStop = m_nStopSeconds;
+    const double elapsed = m_bHeld ? 0 : MonotonicSeconds() - m_dStart;
+    long s = m_nStartSeconds + static_cast<long>(elapsed * m_dSpeed);
+    if (nStop >= 0 && s > nStop) s = nStop;
+    return static_cast<int>(std::min<long>(s, 86399));
+}
+
 int CSimClock::Now() const
 {
-    double elapsed = m_bHeld ? 0 : MonotonicSeconds() - m_dStart;
-    long s = m_nStartSeconds + static_cast<long>(elapsed * m_dSpeed);
-    if (s > 86399) s = 86399;
-    return static_cast<int>(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);
+    const int s = NowSeconds();
+    return s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+}
+
+void CSimClock::StopAt(int nTime)
+{
+    if (m_bHeld) Release();
+    const int nNow = NowSeconds();
+    // Going on from where it stands: half a second ahead, so the whole
+    // seconds counted from the new start do not fall short of it.
+    m_dStart = MonotonicSeconds() - (nNow - m_nStartSeconds + 0.5) / m_dSpeed;
+    const int nStop = nTime < 0 ? -1 : nTime / 10000 * 3600 + nTime / 100 % 100 * 60 + nTime % 100;
+    m_nStopSeconds = nStop < 0 ? -1 : std::max(nStop, nNow);
 }
 
 CQuoteModel::CQuoteModel(const CUniverse& universe, unsigned nSeed, int nDate)

@@ -27,14 +27,24 @@ public:
     // A held clock starts from its start time now; a running one goes on.
     void Release();
     bool IsHeld() const { return m_bHeld; }
+    // The clock runs on to nTime (HHMMSS) and stands there, or stands where
+    // it is when it is past it already; a later stop, or none (nTime < 0),
+    // lets it go on from where it stands.
+    void StopAt(int nTime);
 
 private:
+    int NowSeconds() const;
+
     int m_nDate;
     int m_nStartSeconds;
     double m_dSpeed;
-    // Monotonic seconds at start; read by the HTTP server's thread too.
+    // Monotonic seconds at start; read by the HTTP server's thread too. A
+    // stop moves it, so that the clock goes on from where it stood; it is
+    // written before the stop and read after it.
     std::atomic<double> m_dStart;
     std::atomic<bool> m_bHeld;
+    // The second of the day the clock stands at once there, -1 none.
+    std::atomic<int> m_nStopSeconds{-1};
 };
 
 // An index's minute volume in hands at an ordinary minute: with the members'

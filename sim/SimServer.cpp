@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -316,11 +317,34 @@ double CSimServer::HandleHeld(double dNow)
 
 double CSimServer::CheckClockFile()
 {
-    if (m_options.holdClockFile.empty() || !m_clock.IsHeld()) return 3600;
-    if (::access(m_options.holdClockFile.c_str(), F_OK) == 0) return 0.02;
-    m_clock.Release();
-    Log("the market clock starts at %06d", m_clock.Now());
-    return 3600;
+    if (m_options.holdClockFile.empty()) return 3600;
+    // The file's text: empty while the clock stands at its start, or a time
+    // of day the clock runs on to and stands at (HHMMSS).
+    std::string text;
+    if (FILE* f = std::fopen(m_options.holdClockFile.c_str(), "rb")) {
+        char buf[32] = {};
+        text.assign(buf, std::fread(buf, 1, sizeof(buf) - 1, f));
+        std::fclose(f);
+    } else if (m_clock.IsHeld() || m_nClockStop >= 0) {
+        m_nClockStop = -1;
+        if (m_clock.IsHeld()) {
+            m_clock.Release();
+            Log("the market clock starts at %06d", m_clock.Now());
+        } else {
+            m_clock.StopAt(-1);
+            Log("the market clock goes on from %06d", m_clock.Now());
+        }
+        return 0.05;
+    } else {
+        return 0.05;
+    }
+    char* pEnd = nullptr;
+    const long nStop = std::strtol(text.c_str(), &pEnd, 10);
+    if (pEnd == text.c_str() || nStop < 0 || nStop > 235959 || nStop == m_nClockStop) return 0.02;
+    m_nClockStop = static_cast<int>(nStop);
+    m_clock.StopAt(m_nClockStop);
+    Log("the market clock stops at %06d", m_nClockStop);
+    return 0.02;
 }
 
 void CSimServer::ReadFrom(SimConnection& conn)

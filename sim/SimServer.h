@@ -116,9 +116,11 @@ private:
     // Handles the held requests that are due; the seconds until the next one
     // (a large value when none is held).
     double HandleHeld(double dNow);
-    // Starts the clock once the --hold-clock-file is gone; the seconds until
-    // it is looked for again (a large value when the clock is not held so).
+    // Starts the clock once the --hold-clock-file is gone, and stops it at a
+    // time the file names; the seconds until it is looked at again (a large
+    // value without the file's option).
     double CheckClockFile();
+    int m_nClockStop = -1;
     void PushQuotes();
     void Drop(SimConnection& conn);
     void Queue(SimConnection& conn, const std::vector<BYTE>& bytes);

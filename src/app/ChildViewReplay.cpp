@@ -53,13 +53,48 @@ void CChildView::StopReplay(BOOL bEnd)
     }
 }
 
+namespace {
+
+// What the replayed stock's records reach: the newest one's time, and whether
+// one was taken at or before the clock; nNewest 0 without records.
+struct ReplayedDay
+{
+    int nNewest = 0;
+    BOOL bAtClock = FALSE;
+};
+
+ReplayedDay ReplayedDayOf(const CBlockBase* pBlock, int nClock)
+{
+    ReplayedDay day;
+    CGoods* pStock = pBlock ? theApp.FindStock(pBlock->m_nStockId) : nullptr;
+    if (!pStock) return day;
+    CHisDataSet* pSet = pStock->GetDataSet(DATASET_INTRADAY, 0, FALSE);
+    if (const auto* pMinutes = dynamic_cast<const CMinuteDataSet*>(pSet)) {
+        const int nNewest = pMinutes->FindRecordAt(235959);
+        if (nNewest >= 0) day.nNewest = pMinutes->GetRecords()[nNewest].m_nTime;
+        day.bAtClock = pMinutes->FindRecordAt(nClock) >= 0;
+    }
+    if (pSet) pStock->ReleaseDataSet(pSet);
+    return day;
+}
+
+}  // namespace
+
 void CChildView::ReplayToClock()
 {
     if (!m_bReplay || !m_pBlock) return;
     // Every pane takes the records pushed by now; until the next step the
     // replay shows this moment, whatever the server pushes meanwhile.
     CMinuteDataSet::NextReplayStep();
+    // The clock goes no further than the day so far (">|", ">>" or the
+    // timer during the session): past the newest record it would name a
+    // time none of the panes shows. The open stays the earliest it shows.
+    const ReplayedDay day = ReplayedDayOf(m_pBlock, m_nReplayTime);
+    if (day.nNewest >= REPLAY_OPEN && m_nReplayTime > day.nNewest) m_nReplayTime = day.nNewest;
     m_pBlock->ReplayTo(m_nReplayTime);
+    // Nothing of the day yet (the records come with the subscription): the
+    // moment is shown once they reach it, paused too.
+    if (!day.bAtClock) m_bReplayAwaitsRecords = TRUE;
 }
 
 void CChildView::ShowAwaitedReplayRecords()
@@ -68,16 +103,11 @@ void CChildView::ShowAwaitedReplayRecords()
         m_bReplayAwaitsRecords = FALSE;
         return;
     }
-    CGoods* pStock = theApp.FindStock(m_pBlock->m_nStockId);
-    if (!pStock) {
+    if (!theApp.FindStock(m_pBlock->m_nStockId)) {
         m_bReplayAwaitsRecords = FALSE;
         return;
     }
-    CHisDataSet* pSet = pStock->GetDataSet(DATASET_INTRADAY, 0, FALSE);
-    auto* pMinutes = dynamic_cast<CMinuteDataSet*>(pSet);
-    const BOOL bCame = pMinutes && pMinutes->FindRecordAt(m_nReplayTime) >= 0;
-    if (pSet) pStock->ReleaseDataSet(pSet);
-    if (!bCame) return;
+    if (!ReplayedDayOf(m_pBlock, m_nReplayTime).bAtClock) return;
     m_bReplayAwaitsRecords = FALSE;
     ReplayToClock();
 }

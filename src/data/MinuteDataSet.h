@@ -59,6 +59,26 @@ inline int NewestRecordAt(std::span<const ReviewRecord> records, long nTime)
                             [](const ReviewRecord& r) { return static_cast<long>(r.m_nTime); });
 }
 
+// What a replay shows at its clock: the moment of the newest record taken at
+// or before it. Every pane shows that one moment - the record's quote, the
+// trades done by its time, the minutes finished by then - so the panes agree
+// with each other and with what the live page showed when the record was
+// taken; before the first record the day has nothing to show yet.
+struct ReplayedMoment
+{
+    int nRecord = -1;  // the record's index in the records asked, -1 before the first
+    long nTime = 0;    // its time (HHMMSS), 0 before the first
+    bool Known() const { return nRecord >= 0; }
+};
+
+inline ReplayedMoment ReplayedMomentAt(std::span<const ReviewRecord> records, long nClock)
+{
+    ReplayedMoment moment;
+    moment.nRecord = NewestRecordAt(records, nClock);
+    if (moment.nRecord >= 0) moment.nTime = records[static_cast<size_t>(moment.nRecord)].m_nTime;
+    return moment;
+}
+
 class CMinuteDataSet : public CHisDataSet
 {
 public:

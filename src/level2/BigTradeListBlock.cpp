@@ -8,6 +8,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/MinuteDataSet.h"
 #include "level2/L2Common.h"
 #include "level2/tick/TickTrades.h"
 #include "net/SockData.h"
@@ -74,7 +75,40 @@ void CBigTradeListBlock::AddData()
     }
     BYTE body[6];
     L2SendRequest(m_dwDataID, MSG_BIG_TRADES, body, BuildBigTradeRequest(body, m_nPageRows, m_nStockId));
+    // The first reply brings the day's newest trades whole: a list asked
+    // again (a reconnect, a replay begun or ended) starts from it, and holds
+    // none of them twice.
+    m_listTrades.clear();
+    m_nReceived = 0;
     m_bFirstReply = TRUE;
+}
+
+void CBigTradeListBlock::BeginReplay()
+{
+    CBlockBase::BeginReplay();
+    // The day's big trades stand through the replay: it shows those done by
+    // its moment, nothing before its first step.
+    m_nReplayMoment = 0;
+    AddData();
+    Redraw();
+}
+
+void CBigTradeListBlock::ReplayTo(long nTime)
+{
+    CBlockBase::ReplayTo(nTime);
+    m_nReplayTime = static_cast<int>(nTime);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
+    const long nMoment = pSet ? ReplayedMomentAt(pSet->ReplayRecords(nTime), nTime).nTime : 0;
+    if (nMoment == m_nReplayMoment) return;
+    m_nReplayMoment = nMoment;
+    if (m_bDragging) return;
+    UpdateScroll();
+    Redraw();
+}
+
+BOOL CBigTradeListBlock::IsShown(const BigOrderRecord& r) const
+{
+    return !m_bReplay || r.nTime <= m_nReplayMoment;
 }
 
 void CBigTradeListBlock::RemoveData()
@@ -105,7 +139,8 @@ void CBigTradeListBlock::DecodeReply(const BYTE* pBody, int nLength)
 
 void CBigTradeListBlock::UpdateScroll()
 {
-    const int nCount = static_cast<int>(m_listTrades.size());
+    const int nCount =
+        static_cast<int>(std::count_if(m_listTrades.begin(), m_listTrades.end(), [&](const BigOrderRecord& r) { return IsShown(r); }));
     m_scrollBar.SetRange(nCount, m_nPageRows);
     m_scrollBar.SetPos(nCount);
 }
@@ -129,7 +164,9 @@ void CBigTradeListBlock::Redraw()
 
 void CBigTradeListBlock::TakeSnapshot()
 {
-    m_arrShown.assign(m_listTrades.begin(), m_listTrades.end());
+    m_arrShown.clear();
+    for (const BigOrderRecord& r : m_listTrades)
+        if (IsShown(r)) m_arrShown.push_back(r);
     m_nShown = static_cast<int>(m_arrShown.size());
     m_scrollBar.SetRange(m_nShown, m_nPageRows);
 }

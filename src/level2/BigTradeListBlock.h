@@ -28,6 +28,8 @@ public:
     void RemoveData() override;
     void Data(BOOL bDraw) override;
     void SetStockId(long nFullCode) override;
+    void BeginReplay() override;
+    void ReplayTo(long nTime) override;
 
     // Takes one 30016 body into the list.
     void DecodeReply(const BYTE* pBody, int nLength);
@@ -60,7 +62,12 @@ public:
     };
     Columns m_columns;
 
+    // During a replay: the moment it shows (HHMMSS, 0 before its first
+    // record); the list shows the trades done by then.
+    long m_nReplayMoment = 0;
+
 private:
+    BOOL IsShown(const BigOrderRecord& r) const;
     void FitColumns(CDC* pDC, int nPos);
     void Redraw();
     void UpdateScroll();

@@ -178,20 +178,21 @@ void CL2RankBlock::ReplayTo(long nTime)
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
     if (!pSet) return;
     const std::span<const ReviewRecord> records = pSet->ReplayRecords(nTime);
-    // The newest best levels taken at or before the replay time. A record
-    // keeps its minute's levels as the last push of that minute had them,
-    // which may be later than the replay time: the levels' own time decides.
-    // Before the first levels the client recorded there are none to show.
+    // The best levels of the replay's moment, which the board shows too:
+    // those its record holds, or where it holds none those of the newest
+    // record before it that does. Before the first levels the client
+    // recorded there are none to show.
+    const ReplayedMoment moment = ReplayedMomentAt(records, nTime);
     OrderQueueSnapshot shown;
-    int nShown = 0;
+    long nShownRecord = -1;
     for (const ReviewRecord& r : records) {
+        if (!moment.Known() || r.m_nTime > moment.nTime || r.m_nTime < nShownRecord) continue;
         OrderQueueSnapshot snap;
         const BYTE* p = reinterpret_cast<const BYTE*>(&r);
         if (!ReadQueueSnapshot(p + REVIEW_QUEUE_SNAPSHOT, REVIEW_RECORD_SIZE - REVIEW_QUEUE_SNAPSHOT, snap)) continue;
-        const int nTaken = SnapshotTakenAt(snap, r.m_nTime);
-        if (nTaken <= 0 || nTaken > nTime || nTaken < nShown) continue;
+        if (SnapshotTakenAt(snap, r.m_nTime) <= 0) continue;
         shown = snap;
-        nShown = nTaken;
+        nShownRecord = r.m_nTime;
     }
     m_replaySnapshot = shown;
     Redraw();

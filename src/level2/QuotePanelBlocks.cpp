@@ -335,10 +335,10 @@ void CQuoteBoardBlock::ReplayTo(long nTime)
     const std::span<const ReviewRecord> records = pSet->ReplayRecords(nTime);
     if (records.empty()) return;
     m_nReplayTime = static_cast<int>(nTime);
-    // The quote as it stood at the time: the newest entry taken at or before
-    // it (a later one would show what had not traded yet, up to the wall
-    // clock's quote). Before the first entry the board has no quote.
-    const int k = NewestRecordAt(records, nTime);
+    // The quote of the replay's moment (a later entry would show what had
+    // not traded yet, up to the wall clock's quote). Before the first entry
+    // the board has no quote.
+    const int k = ReplayedMomentAt(records, nTime).nRecord;
     m_nReplayIndex = std::max(k, 0);
     if (k < 0) {
         const float fPreClose = ReviewValue(records[0], 20 + 4 * FIELD_PRECLOSE);
@@ -351,8 +351,11 @@ void CQuoteBoardBlock::ReplayTo(long nTime)
     pGoods->m_nQuoteTime = r.m_nTime;
     pGoods->m_fFloatShares = ReviewValue(r, 8);
     pGoods->m_fEps = ReviewValue(r, 12);
+    // The entry's figures as the server worked them, as the live board
+    // showed them: the derived ones too. Worked again here, the ten-level
+    // board's 委比 and 委差 would be those of levels 1-3, its 量比 and 均价
+    // the client's rounding, none of which was ever live.
     for (int i = 0; i < GOODS_VALUE_COUNT; ++i) pGoods->m_fValues[i] = ReviewValue(r, 20 + 4 * i);
-    pGoods->CalcDerivedValues();
     FillCellsFromStock(pGoods);
     RefreshCells(TRUE);
 }

@@ -782,11 +782,10 @@ TEST_F(RankPanelTest, FoldingIsSharedByLaterPanels)
 }
 
 
-// The replay: no live queue is asked; the tab shows the newest best levels
-// taken at or before the replay time (a record holds its minute's levels as
-// the minute's last push had them, stamped later than the record's own
-// time), none before the first levels recorded, and the end asks for the
-// live queue again.
+// The replay: no live queue is asked; the tab shows the best levels of the
+// replay's moment, the newest record taken by its clock (a record holds its
+// minute's levels as the minute's last push had them), none before the
+// first levels recorded, and the end asks for the live queue again.
 TEST_F(RankPanelTest, ReplayShowsTheNewestSnapshotTakenByThen)
 {
     panel->AddData();
@@ -799,8 +798,8 @@ TEST_F(RankPanelTest, ReplayShowsTheNewestSnapshotTakenByThen)
     // no levels; then the minutes 10:47 and 10:48, each as pushed at its
     // end; and 10:50 from a server that stamps no levels.
     ReviewRecord empty = SnapshotRecord(104600, {Side(0, 0, 0, 0), Side(0, 0, 0, 0)});
-    ReviewRecord a = SnapshotRecord(104700, {Side(104759, 10.02f, 57, 50, 1), Side(104759, 10.01f, 3, 3, 500.9f)});
-    ReviewRecord b = SnapshotRecord(104800, {Side(104859, 10.05f, 0, 4), Side(246000, 0, 2, 2, 700)});
+    ReviewRecord a = SnapshotRecord(104759, {Side(104759, 10.02f, 57, 50, 1), Side(104759, 10.01f, 3, 3, 500.9f)});
+    ReviewRecord b = SnapshotRecord(104859, {Side(104859, 10.05f, 0, 4), Side(246000, 0, 2, 2, 700)});
     ReviewRecord c = SnapshotRecord(105000, {Side(0, 10.07f, 9, 9), Side(0, 10.06f, 8, 8)});
     for (ReviewRecord* r : {&empty, &a, &b, &c}) pSet->AddRecord(r);
 

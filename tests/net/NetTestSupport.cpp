@@ -129,6 +129,19 @@ void HeldClock::Release()
     m_bHeld = false;
 }
 
+bool HeldClock::StopAt(int nTime)
+{
+    // Written beside it and renamed over it: the simulator never reads half.
+    const std::string strTemp = m_path + ".new";
+    const std::string strText = std::to_string(nTime);
+    const int fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool bWritten = ::write(fd, strText.data(), strText.size()) == static_cast<ssize_t>(strText.size());
+    ::close(fd);
+    m_bHeld = bWritten && ::rename(strTemp.c_str(), m_path.c_str()) == 0;
+    return m_bHeld;
+}
+
 bool Simulator::StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra,
                         bool bStockList)
 {

@@ -67,6 +67,9 @@ public:
     bool Held() const { return m_bHeld; }
     std::vector<std::string> Args() const { return {"--hold-clock-file", m_path}; }
     void Release();
+    // The clock runs on to nTime (HHMMSS) and stands there (where it is,
+    // when it is past it) until the next StopAt or Release.
+    bool StopAt(int nTime);
 
 private:
     std::string m_path;

@@ -337,6 +337,16 @@ std::vector<TextCheck::BlockFigures> TextCheck::FiguresByBlock() const
     return out;
 }
 
+std::vector<TextCheck::ShownText> TextCheck::TextsShown() const
+{
+    std::vector<ShownText> out;
+    for (const Surface& surface : Replay())
+        for (const Shown& s : surface.shown)
+            out.push_back({TextUtf8(s.text.block), s.text.blockRect, TextUtf8(s.text.text),
+                           (s.visible & s.text.rect).boundingRect(), surface.size});
+    return out;
+}
+
 int TextCheck::MarksIn(const QRect& rect) const
 {
     int n = 0;

@@ -69,6 +69,17 @@ public:
         int nFigures = 0;
     };
     std::vector<BlockFigures> FiguresByBlock() const;
+    // A text that reached the pixels of a final surface: the block that
+    // painted it (its name and rectangle), the text (UTF-8) and its ink.
+    struct ShownText
+    {
+        std::string strBlock;
+        QRect blockRect;
+        std::string strText;
+        QRect ink;
+        QSize surfaceSize;
+    };
+    std::vector<ShownText> TextsShown() const;
     // The lines and shapes drawn inside a rectangle of the final surfaces.
     int MarksIn(const QRect& rect) const;
     // The texts the program cut to their room, "whole -> shown" (UTF-8).

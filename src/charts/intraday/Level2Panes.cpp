@@ -243,7 +243,7 @@ BOOL CBigOrderFlowPane::UpdateRange(short, short)
 {
     const float oldBuy = m_fMaxBuyExcess, oldSell = m_fMaxSellExcess;
     m_fMaxBuyExcess = m_fMaxSellExcess = 0;
-    for (int i = 0; i < Records(); ++i) {
+    for (int i = 0; i < FlowRecords(); ++i) {
         const BigOrderFlowRecord& r = m_records[static_cast<size_t>(i)];
         m_fMaxBuyExcess = std::max(m_fMaxBuyExcess, r.buy - r.sell);
         m_fMaxSellExcess = std::max(m_fMaxSellExcess, r.sell - r.buy);
@@ -262,7 +262,7 @@ void CBigOrderFlowPane::Draw(CDC* pDC, BOOL bErase)
     DrawSymmetricAxes(pDC, "大单流向", Scale(), Scale(), "%ld万", FALSE, bErase);
     int top2, mid, g;
     SymmetricRows(top2, mid, g);
-    for (int i = 0; i < Records(); ++i) {
+    for (int i = 0; i < FlowRecords(); ++i) {
         const BigOrderFlowRecord& r = m_records[static_cast<size_t>(i)];
         if (r.time <= 0) continue;
         const int x = m_pChart->IndexToX(static_cast<short>(i));
@@ -477,7 +477,7 @@ BOOL CMinuteDdxPane::UpdateRange(short, short)
 {
     const float a = m_fMaxDdx, b = m_fMaxCum, c = m_fMinDdx, d = m_fMinCum;
     m_fMaxDdx = m_fMaxCum = m_fMinDdx = m_fMinCum = 0;
-    for (int i = 0; i < Records(); ++i) {
+    for (int i = 0; i < FlowRecords(); ++i) {
         const DdxMinuteRecord& r = m_records[static_cast<size_t>(i)];
         m_fMaxDdx = std::max(m_fMaxDdx, r.ddx);
         m_fMinDdx = std::min(m_fMinDdx, r.ddx);
@@ -498,7 +498,7 @@ void CMinuteDdxPane::Draw(CDC* pDC, BOOL bErase)
     int top2, mid, g;
     SymmetricRows(top2, mid, g);
     int nPrev = -1;
-    for (int i = 0; i < Records(); ++i) {
+    for (int i = 0; i < FlowRecords(); ++i) {
         DdxMinuteRecord& r = m_records[static_cast<size_t>(i)];
         if (r.time == 0) continue;
         if (r.cumulative == 0 && nPrev >= 0) r.cumulative = m_records[static_cast<size_t>(nPrev)].cumulative;
@@ -524,7 +524,7 @@ void CMinuteDdxPane::DrawTitle(CDC* pDC, short nMinute, BOOL bErase)
 {
     if (!pDC || m_rect.IsRectEmpty()) return;
     CTitleRow row(pDC, TitleRect(m_rect, GetChartMetrics(pDC).LH), bErase);
-    nMinute = TitleMinute(nMinute);
+    nMinute = FlowTitleMinute(nMinute);
     if (nMinute < 0) return;
     const DdxMinuteRecord& r = m_records[static_cast<size_t>(nMinute)];
     row.Text("分时DDX  ", ChartColor(17));
@@ -555,7 +555,7 @@ BOOL CIndexBbdPane::UpdateRange(short, short)
 {
     const float a = m_fMaxVolume, b = m_fMinVolume;
     m_fMaxVolume = m_fMinVolume = 0;
-    for (int i = 0; i < Records(); ++i) {
+    for (int i = 0; i < FlowRecords(); ++i) {
         m_fMaxVolume = std::max(m_fMaxVolume, m_records[static_cast<size_t>(i)].volume);
         m_fMinVolume = std::min(m_fMinVolume, m_records[static_cast<size_t>(i)].volume);
     }
@@ -573,7 +573,7 @@ void CIndexBbdPane::Draw(CDC* pDC, BOOL bErase)
     int top2, mid, g;
     SymmetricRows(top2, mid, g);
     int nPrev = -1;
-    for (int i = 0; i < Records(); ++i) {
+    for (int i = 0; i < FlowRecords(); ++i) {
         const BbdMinuteRecord& r = m_records[static_cast<size_t>(i)];
         if (r.time <= 0) continue;
         const int x = m_pChart->IndexToX(static_cast<short>(i));
@@ -606,7 +606,7 @@ void CIndexBbdPane::DrawTitle(CDC* pDC, short nMinute, BOOL bErase)
 {
     if (!pDC || m_rect.IsRectEmpty()) return;
     CTitleRow row(pDC, TitleRect(m_rect, GetChartMetrics(pDC).LH), bErase);
-    nMinute = TitleMinute(nMinute);
+    nMinute = FlowTitleMinute(nMinute);
     if (nMinute < 0) return;
     const BbdMinuteRecord& r = m_records[static_cast<size_t>(nMinute)];
     row.Text("上证BBD  ", ChartColor(17));

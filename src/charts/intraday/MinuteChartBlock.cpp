@@ -102,9 +102,11 @@ void CMinuteChartBlock::Init()
 void CMinuteChartBlock::AddData()
 {
     if (m_bReplay) {
-        // Asked again (a reconnect, a layout switch): the replay's minutes.
+        // Asked again (a reconnect, a layout switch): the replay's minutes
+        // and the lower pane's figures.
         m_bFresh = TRUE;
         RequestMinutes();
+        RequestLowerPaneFlow();
         return;
     }
     if (m_pNewsList && m_nStockId >= 0) m_pNewsList->LoadTodayNews(m_nStockId % 1000000);
@@ -124,6 +126,11 @@ void CMinuteChartBlock::AddData()
     }
     RequestMinutes();
     if (!m_quoteCells.empty()) RequestQuoteLine();
+    RequestLowerPaneFlow();
+}
+
+void CMinuteChartBlock::RequestLowerPaneFlow()
+{
     if (m_nLayoutMode == 10) RequestBigOrderFlow();
     else if (m_nLayoutMode == 11) RequestDdx();
     else if (m_nLayoutMode == 12) RequestBbd();
@@ -252,10 +259,10 @@ void CMinuteChartBlock::RemoveData()
     // The day's minutes stand through a replay (they are what it shows):
     // a chart that goes while replaying withdraws them.
     WithdrawRequest(m_dwDataID);
-    if (m_bReplay) return;
     CancelBigOrderFlow();
     CancelDdx();
     CancelBbd();
+    if (m_bReplay) return;
     if (!m_quoteCells.empty()) CancelQuoteLine();
 }
 
@@ -294,9 +301,7 @@ void CMinuteChartBlock::Data(BOOL bDraw)
 {
     if (m_bReplay) {
         if (CSockData* pData = TakeReply(m_dwDataID)) TakeReplayMinutes(pData->m_pReply, pData->m_nReplyLen);
-        return;
-    }
-    if (CSockData* pData = TakeReply(m_dwDataID)) {
+    } else if (CSockData* pData = TakeReply(m_dwDataID)) {
         m_bDataArrived = TRUE;
         TakeMinuteReply(pData->m_pReply, pData->m_nReplyLen, bDraw);
     }
@@ -306,12 +311,14 @@ void CMinuteChartBlock::Data(BOOL bDraw)
         DWORD dwSerial;
         CMinutePane* pPane;
     } flows[3] = {{10, SERIAL_BIG_ORDER_FLOW, &m_bigOrderPane}, {11, m_dwDdxID, &m_ddxPane}, {12, m_dwBbdID, &m_bbdPane}};
+    // The lower pane's figures stand through a replay too: it shows those of
+    // the minutes finished by the replay's moment (FlowMinutes).
     for (auto& f : flows) {
         if (m_nLayoutMode != f.nLayout) continue;
         if (CSockData* pData = TakeReply(f.dwSerial))
             if (f.pPane->ReadFlowReply(pData->m_pReply, pData->m_nReplyLen) && bDraw && !m_bHide) RedrawBlock(this);
     }
-    if (!m_quoteCells.empty()) ReadQuoteLine();
+    if (!m_bReplay && !m_quoteCells.empty()) ReadQuoteLine();
 }
 
 void CMinuteChartBlock::OnMinutesChanged(int nFirst, int nEnd, BOOL bDraw)
@@ -466,9 +473,12 @@ void CMinuteChartBlock::BeginReplay()
     ResetData();
     CBlockBase::BeginReplay();
     // They go on standing, so every minute finished by the replay clock is
-    // the server's, also those after the replay began.
+    // the server's, also those after the replay began; so do the lower
+    // pane's figures of those minutes.
     m_bFresh = TRUE;
+    m_nReplayFinished = 0;
     RequestMinutes();
+    RequestLowerPaneFlow();
 }
 
 void CMinuteChartBlock::EndReplay()
@@ -511,26 +521,39 @@ int CMinuteChartBlock::ReplayBaseDone() const
     return nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
 }
 
+namespace {
+
+// The minutes whose trades are all done by a replay's moment.
+int ReplayMinutesFinishedBy(long nMoment)
+{
+    if (nMoment >= 150000) return MINUTE_SLOTS;
+    const LONG i = TimeToMinuteIndex(nMoment);
+    if (i < 0) return 0;
+    // A moment at a minute's last second has all of that minute's trades.
+    return std::min<int>(nMoment % 100 == 59 ? i + 1 : i, MINUTE_SLOTS);
+}
+
+}  // namespace
+
 void CMinuteChartBlock::ReplayTo(long nTime)
 {
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
     const std::span<const ReviewRecord> records = pSet ? pSet->ReplayRecords(nTime) : std::span<const ReviewRecord>();
-    if ((records.empty() && m_replayBase.empty()) || !GetStock()) return;
+    if (!GetStock()) return;
     m_nReplayTime = static_cast<int>(nTime);
-    // The moment is the clock's, or where the clock is past what the client
-    // recorded (">|" during the session) the newest record's: the board and
-    // the trade lists show none after it, nor does the chart.
-    long nMoment = nTime;
-    if (!records.empty()) {
-        const auto newest = std::max_element(records.begin(), records.end(),
-                                             [](const ReviewRecord& a, const ReviewRecord& b) { return a.m_nTime < b.m_nTime; });
-        nMoment = std::min<long>(nTime, newest->m_nTime);
+    if (records.empty()) {
+        // No record yet (they come with the subscription): the minutes the
+        // server had sent by this step, finished by the clock; a minute it
+        // sends later waits for the next step.
+        m_nReplayMoment = nTime;
+        m_nReplayFinished = std::min(ReplayMinutesFinishedBy(nTime), ReplayBaseDone());
+    } else {
+        // The replay's moment, which the board and the trade lists show too:
+        // the minutes finished by then, the running one as its record had it.
+        const ReplayedMoment moment = ReplayedMomentAt(records, nTime);
+        m_nReplayMoment = moment.nTime;
+        m_nReplayFinished = moment.Known() ? ReplayMinutesFinishedBy(moment.nTime) : 0;
     }
-    m_nReplayMoment = nMoment;
-    // The minutes finished by then; with no record, those the server had
-    // sent by this step: a minute it sends later waits for the next step.
-    const int nFinished = nMoment >= 150000 ? MINUTE_SLOTS : std::max<int>(TimeToMinuteIndex(nMoment), 0);
-    m_nReplayFinished = records.empty() ? std::min(nFinished, ReplayBaseDone()) : nFinished;
     ShowReplayMoment(records);
 }
 
@@ -546,7 +569,14 @@ void CMinuteChartBlock::ShowReplayMoment(std::span<const ReviewRecord> records)
     // Built anew from the day at every step; the panes' scales stay until
     // OnMinutesChanged compares them, so a changed scale redraws the axes.
     std::memset(m_pMinutes.get(), 0, sizeof(MinuteRecord) * MINUTE_SLOTS);
-    m_fPrevClose = m_fReplayPrevClose != 0 ? m_fReplayPrevClose : nRecords > 0 ? ReviewValue(records[0], 0) : 1.0f;
+    // The previous close is known before anything of the day: the scale
+    // stands around it from the first step.
+    const CGoods* pStock = GetStock();
+    const float fKnownClose = pStock ? pStock->m_fValues[0] : 0.0f;
+    m_fPrevClose = m_fReplayPrevClose != 0 ? m_fReplayPrevClose
+                   : nRecords > 0          ? ReviewValue(records[0], 0)
+                   : fKnownClose > 0       ? fKnownClose
+                                           : 1.0f;
     m_fHigh = m_fLow = 0;
     m_fAvgVolume = 0;
     BOOL bRange = FALSE;

@@ -75,6 +75,8 @@ public:
     void RequestQuoteLine();
     void ReadQuoteLine();
     void CancelQuoteLine();
+    // The request of the lower pane shown (大单流向, 分时DDX, BBD), if any.
+    void RequestLowerPaneFlow();
     void RequestBigOrderFlow();
     void RequestDdx();
     void RequestBbd();
@@ -179,6 +181,9 @@ public:
     void ShowReplayMoment(std::span<const ReviewRecord> records);
     // How many of the server's minutes are finished.
     int ReplayBaseDone() const;
+    // The minutes the lower pane's figures show: during a replay those
+    // finished by its moment, otherwise every one shown.
+    int FlowMinutes() const { return m_bReplay ? m_nReplayFinished : MINUTE_SLOTS; }
     // Whether a replay has anything of the shown day to show: today's
     // minutes or the client's records of the stock.
     BOOL HasReplayDay();

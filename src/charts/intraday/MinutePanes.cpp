@@ -73,6 +73,14 @@ short CMinutePane::TitleMinute(short nMinute) const
     return nMinute >= 0 && nMinute < Records() ? nMinute : -1;
 }
 
+int CMinutePane::FlowRecords() const { return m_pChart ? std::min(Records(), m_pChart->FlowMinutes()) : 0; }
+
+short CMinutePane::FlowTitleMinute(short nMinute) const
+{
+    if (nMinute < 0) nMinute = static_cast<short>(FlowRecords() - 1);
+    return nMinute >= 0 && nMinute < FlowRecords() ? nMinute : -1;
+}
+
 BOOL CMinutePane::IsIndexLike() const
 {
     CGoods* p = m_pChart ? m_pChart->GetStock() : nullptr;

@@ -46,6 +46,10 @@ protected:
     int Records() const;
     // The minute a title shows: a negative one is the last; -1 when none.
     short TitleMinute(short nMinute) const;
+    // The same of the figures of the panes with their own request, which a
+    // replay shows only for the minutes finished by its moment.
+    int FlowRecords() const;
+    short FlowTitleMinute(short nMinute) const;
     BOOL IsIndexLike() const;
 };
 

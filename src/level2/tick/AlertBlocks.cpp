@@ -8,6 +8,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/MinuteDataSet.h"
 #include "level2/tick/Level2Cache.h"
 #include "level2/tick/TickTrades.h"
 #include "level2/tick/ViewKeys.h"
@@ -420,10 +421,63 @@ void CBigOrderAlertBlock::RemoveData()
     m_nEventCount = 0;
 }
 
+void CBigOrderAlertBlock::BeginReplay()
+{
+    CBlockBase::BeginReplay();
+    // The whole day so far (the live list asks for a page of the newest).
+    m_dayEvents.clear();
+    m_nReplayMoment = 0;
+    SendAlertRequest(m_dwDataID, ALERT_DAY_ROWS);
+    ShowReplayEvents(TRUE);
+}
+
+void CBigOrderAlertBlock::ReplayTo(long nTime)
+{
+    CBlockBase::ReplayTo(nTime);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
+    const long nMoment = pSet ? ReplayedMomentAt(pSet->ReplayRecords(nTime), nTime).nTime : 0;
+    if (nMoment == m_nReplayMoment) return;
+    m_nReplayMoment = nMoment;
+    ShowReplayEvents(TRUE);
+}
+
+void CBigOrderAlertBlock::EndReplay()
+{
+    m_dayEvents.clear();
+    RemoveData();
+    CBlockBase::EndReplay();
+    Redraw(TRUE);
+}
+
+void CBigOrderAlertBlock::ShowReplayEvents(BOOL bDraw)
+{
+    m_shown.clear();
+    m_events.clear();
+    for (const AlertEvent& e : m_dayEvents) {
+        if (static_cast<long>(e.m_dwTime) > m_nReplayMoment) continue;
+        auto entry = std::make_unique<BigOrderAlertEntry>();
+        entry->m_dwTime = e.m_dwTime;
+        entry->m_dwValue = e.m_dwValue;
+        m_events.push_back(std::move(entry));
+    }
+    m_nEventCount = static_cast<int>(m_events.size());
+    if (!m_bScrollHeld) {
+        m_scrollBar.SetRange(m_nEventCount, m_nVisibleRows);
+        m_scrollBar.SetPos(m_nEventCount - m_nVisibleRows);
+    }
+    if (bDraw && !m_bHide) Redraw(TRUE);
+}
+
 void CBigOrderAlertBlock::Data(BOOL bDraw)
 {
     CSockData* pData = TakeReply(m_dwDataID);
     if (!pData) return;
+    if (m_bReplay) {
+        const std::vector<AlertEvent> events = DecodeAlertReply(pData->m_pReply, pData->m_nReplyLen);
+        m_dayEvents.insert(m_dayEvents.end(), events.begin(), events.end());
+        ShowReplayEvents(bDraw);
+        return;
+    }
     for (const AlertEvent& e : DecodeAlertReply(pData->m_pReply, pData->m_nReplyLen)) {
         auto entry = std::make_unique<BigOrderAlertEntry>();
         entry->m_dwTime = e.m_dwTime;

@@ -17,6 +17,8 @@ class CWnd;
 
 // Sends the standing request 30019 of a block: the visible rows as the body.
 void SendAlertRequest(DWORD dwSerial, short nVisibleRows);
+// The rows a replay asks for: the day's events, as many as a reply holds.
+constexpr short ALERT_DAY_ROWS = 1000;
 
 // One event of the unusual-movement list.
 struct AnomalyRow
@@ -135,6 +137,11 @@ public:
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void LButtonDblClk(CPoint pt) override;
     void OnTimer() override {}
+    // The day's events stand through a replay: the list shows those of its
+    // moment and before, as the live list showed them then.
+    void BeginReplay() override;
+    void ReplayTo(long nTime) override;
+    void EndReplay() override;
     // The text of the code; sets the current side for 101..131.
     const char* GetEventText(int nCode);
     void Redraw(BOOL bErase);
@@ -152,12 +159,18 @@ public:
     int m_nSide = ALERT_SIDE_NONE;
     CDrawnPicture m_upIcon, m_downIcon;
     int m_nMode = BIG_ORDER_LIST_MODE;
+    // During a replay: the day's events so far and the moment shown (HHMMSS,
+    // 0 before its first record).
+    std::vector<AlertEvent> m_dayEvents;
+    long m_nReplayMoment = 0;
     int m_nNarrowWidth = 200;
     // The rows of a list no wider than that: a smaller face, so a stock's
     // name fits between its time and the longest event.
     CFont m_fontNarrow;
 
 private:
+    // The list of a replay's moment from the day's events.
+    void ShowReplayEvents(BOOL bDraw);
     void DrawList(CDC* pDC);
     void DrawCompact(CDC* pDC);
     // The texts of one entry in its rectangle: the time in the form

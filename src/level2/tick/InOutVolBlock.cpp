@@ -300,9 +300,8 @@ void CInOutVolBlock::BeginReplay()
     CBlockBase::BeginReplay();
 }
 
-BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime,
-                                     const std::vector<InOutTradeRow>* pTrades, float fRunningOuter,
-                                     float fRunningInner)
+BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime, long nMoment,
+                                     const std::vector<InOutTradeRow>* pTrades)
 {
     const std::vector<InOutTradeRow> rowsBefore = m_trades.m_rows;
     const float fInnerBefore = m_innerCell.m_fValue, fOuterBefore = m_outerCell.m_fValue;
@@ -315,18 +314,17 @@ BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nT
     if (pTrades) {
         for (const InOutTradeRow& row : *pTrades) m_trades.Append(row);
     } else {
-        for (int k = 0; k < nCount && pSnaps[k].nTime <= nTime; ++k) {
+        for (int k = 0; k < nCount && pSnaps[k].nTime <= nMoment; ++k) {
             const Snapshot& s = pSnaps[k];
             InOutTradeRow row;
             if (replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection, row)) m_trades.Append(row);
         }
     }
-    // The heading is the day's inner and outer volume of the newest snapshot
-    // taken by then, the figures the quote board shows at the same moment;
-    // none before the first.
-    const int nNewest = NewestAtOrBefore(pSnaps, nCount, nTime, [](const Snapshot& s) { return long{s.nTime}; });
-    m_innerCell.m_fValue = (nNewest >= 0 ? pSnaps[nNewest].fDayInner : 0.0f) + fRunningInner;
-    m_outerCell.m_fValue = (nNewest >= 0 ? pSnaps[nNewest].fDayOuter : 0.0f) + fRunningOuter;
+    // The heading is the day's inner and outer volume of the moment's
+    // snapshot, the figures the quote board shows; none before the first.
+    const int nNewest = NewestAtOrBefore(pSnaps, nCount, nMoment, [](const Snapshot& s) { return long{s.nTime}; });
+    m_innerCell.m_fValue = nNewest >= 0 ? pSnaps[nNewest].fDayInner : 0.0f;
+    m_outerCell.m_fValue = nNewest >= 0 ? pSnaps[nNewest].fDayOuter : 0.0f;
     // Two empty lists may hold no storage at all: memcmp is not asked then.
     const bool bSameRows = rowsBefore.size() == m_trades.m_rows.size() &&
                            (rowsBefore.empty() || std::memcmp(rowsBefore.data(), m_trades.m_rows.data(),
@@ -351,21 +349,12 @@ void CInOutVolBlock::ReplayTo(long nTime)
     BOOL bTrades = FALSE;
     for (const ReviewRecord& r : records)
         if (!bTrades) bTrades = !GetReplayTicks(reinterpret_cast<const BYTE*>(&r), REVIEW_RECORD_SIZE).empty();
-    // The heading: the newest record's day figures by then, and the trades of
-    // the running minute done after it (its own record came later).
-    float fRunningOuter = 0, fRunningInner = 0;
-    const int nNewest = NewestRecordAt(records, nTime);
-    const long nSince = nNewest >= 0 ? records[static_cast<size_t>(nNewest)].m_nTime : 0;
-    for (const ReviewRecord& r : records) {
-        if (r.m_nTime <= nTime || ReviewMinute(r.m_nTime) != ReviewMinute(static_cast<int>(nTime))) continue;
-        for (const TickTradeRecord& t : GetReplayTicks(reinterpret_cast<const BYTE*>(&r), REVIEW_RECORD_SIZE)) {
-            if (t.m_nTime <= nSince || t.m_nTime > nTime) continue;
-            (t.m_nDirection == 2 ? fRunningOuter : fRunningInner) += static_cast<float>(t.m_nVolume);
-        }
-    }
+    // The replay's moment, which the board shows too: the trades done by
+    // then and the heading of its record's day figures.
+    const ReplayedMoment moment = ReplayedMomentAt(records, nTime);
     if (bTrades) {
         for (const TickTradeRecord& t :
-             CSBarBlock2::ReplayTicksAt(records.data(), static_cast<int>(records.size()), nTime, INOUT_MAX_ROWS)) {
+             CSBarBlock2::ReplayTicksAt(records.data(), static_cast<int>(records.size()), moment.nTime, INOUT_MAX_ROWS)) {
             InOutTradeRow row;
             row.m_nTime = t.m_nTime;
             row.m_fPrice = t.m_fPrice;
@@ -377,8 +366,8 @@ void CInOutVolBlock::ReplayTo(long nTime)
     }
     // A step that empties the rows (back before the first snapshot) redraws
     // as well as one that brings rows.
-    if (ReplaySnapshots(snaps.data(), static_cast<int>(snaps.size()), nTime, bTrades ? &trades : nullptr, fRunningOuter,
-                        fRunningInner)) {
+    if (ReplaySnapshots(snaps.data(), static_cast<int>(snaps.size()), nTime, moment.nTime,
+                        bTrades && moment.Known() ? &trades : nullptr)) {
         CBlockDC dc;
         if (dc) Draw(dc, TRUE);
     }

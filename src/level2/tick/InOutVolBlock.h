@@ -39,12 +39,11 @@ public:
         float fDayInner = 0;
         float fDayOuter = 0;
     };
-    // pTrades (when given): the rows are those trades, not the volume
-    // between two snapshots; the running figures: the outer and inner volume
-    // traded after the newest snapshot by then.
-    BOOL ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime,
-                         const std::vector<InOutTradeRow>* pTrades = nullptr, float fRunningOuter = 0,
-                         float fRunningInner = 0);
+    // The tab at the replay clock nTime, showing the moment nMoment (the
+    // newest snapshot's time by then, ReplayedMomentAt). pTrades (when given):
+    // the rows are those trades, not the volume between two snapshots.
+    BOOL ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime, long nMoment,
+                         const std::vector<InOutTradeRow>* pTrades = nullptr);
 
     int m_bHeading = 1;
     CQuoteCell m_innerCell;

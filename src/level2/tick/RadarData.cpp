@@ -199,9 +199,9 @@ CString RadarSummaryLine(const RadarReplyHeader& h, int nTradeDate)
         return h.nTotal < 1 ? CString("黑马金牌榜")
                             : Format("黑马金牌榜----%d支股票    平均最大幅%.02f%%   平均收益%.02f%%", h.nTotal, dRise, dGain);
     case RADAR_RISK:
-        // The reply carries no average of the short moves: it shows as 0.
-        return h.nTotal < 1 ? CString("老马识途")
-                            : Format("老马识途----%d支股票    平均最大幅%.02f%%    平均最大作空幅%.02f%%", h.nTotal, dRise, 0.0);
+        // The reply carries no average of the short moves: the line leaves
+        // it out rather than show a 0.00 % no row bears out.
+        return h.nTotal < 1 ? CString("老马识途") : Format("老马识途----%d支股票    平均最大幅%.02f%%", h.nTotal, dRise);
     default: return CString();
     }
 }

@@ -295,7 +295,12 @@ void CSBarBlock2::ReplayTo(long nTime)
     if (!pSet || m_bHide || m_nMode != SBAR_MODE_TICK_LIST) return;
     const std::span<const ReviewRecord> records = pSet->ReplayRecords(nTime);
     if (records.empty()) return;
-    ShowReplayTicks(ReplayTicksAt(records.data(), static_cast<int>(records.size()), nTime, m_nRowsPerPage));
+    // The trades done by the replay's moment, which the board shows too:
+    // none of the running minute's after it, none before the first record.
+    const ReplayedMoment moment = ReplayedMomentAt(records, nTime);
+    ShowReplayTicks(moment.Known() ? ReplayTicksAt(records.data(), static_cast<int>(records.size()), moment.nTime,
+                                                   m_nRowsPerPage)
+                                   : std::vector<TickTradeRecord>());
 }
 
 std::vector<TickTradeRecord> CSBarBlock2::ReplayTicksAt(const ReviewRecord* pRecs, int nCount, long nTime, int nRows)

@@ -475,11 +475,13 @@ ReviewRecord PushRecord(int nTime, float fPrice, float fVolume)
 
 }  // namespace
 
-// The replay shows the day up to its clock as the live chart drew it: every
-// minute finished by then is the server's minute (each its own volume, also
-// where the client recorded pushes at odd seconds of the minute), the running
-// minute the newest record taken in it by then; the server's minutes sent
-// during the replay count as well; back in time it starts again.
+// The replay shows the day up to its moment, the newest record taken by the
+// clock, as the live chart drew it then: every minute finished by then is
+// the server's minute (each its own volume, also where the client recorded
+// pushes at odd seconds of the minute; a record of a minute's last second
+// finishes it), the running minute the moment's record; the server's
+// minutes sent during the replay count as well; back in time it starts
+// again.
 TEST_F(MinuteChartTest, ReplayShowsTheServersMinutesFinishedByItsClock)
 {
     auto c = Chart();
@@ -488,8 +490,17 @@ TEST_F(MinuteChartTest, ReplayShowsTheServersMinutesFinishedByItsClock)
     c->BeginReplay();
     auto* pSet = dynamic_cast<CMinuteDataSet*>(c->m_pReplayData);
     ASSERT_NE(pSet, nullptr);
-    // A minute's last push comes at any second of it and counts the day so
-    // far: its volume is not the minute's end.
+    // The subscription's day: the figures before the open, each finished
+    // minute's last second.
+    const ReviewRecord before = PushRecord(90000, 0, 0);
+    pSet->AddRecord(&before);
+    for (int i = 0; i < HhmmToMinuteIndex(1044); ++i) {
+        const ReviewRecord r = PushRecord(MinuteIndexToHhmm(static_cast<short>(i)) * 100 + 59,
+                                          10.0f + 0.01f * static_cast<float>(i), 100.0f * static_cast<float>(i + 1));
+        pSet->AddRecord(&r);
+    }
+    // Then the pushes: a minute's last push comes at any second of it and
+    // counts the day so far: its volume is not the minute's end.
     for (const ReviewRecord& r : {PushRecord(104446, 20.0f, 7460), PushRecord(104558, 20.1f, 7610),
                                   PushRecord(104712, 20.2f, 7790), PushRecord(104850, 20.5f, 7940),
                                   PushRecord(104910, 20.6f, 7960), PushRecord(145952, 21.0f, 24000),
@@ -509,8 +520,9 @@ TEST_F(MinuteChartTest, ReplayShowsTheServersMinutesFinishedByItsClock)
 
     const int n1048 = HhmmToMinuteIndex(1048);
     c->ReplayTo(104830);
-    EXPECT_EQ(c->m_nMinuteCount, n1048) << "10:48's record was taken after the clock";
-    expectServerMinutes(1, n1048);
+    EXPECT_EQ(c->m_nMinuteCount, n1048) << "10:48's record was taken after the clock: the moment is 10:47:12";
+    expectServerMinutes(1, n1048 - 1);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[n1048 - 1].price, 20.2f) << "10:47 running at the moment";
     c->ReplayTo(104855);
     EXPECT_EQ(c->m_nMinuteCount, n1048 + 1) << "the running minute as its record had it";
     expectServerMinutes(1, n1048);

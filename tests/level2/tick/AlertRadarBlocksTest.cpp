@@ -19,6 +19,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/MinuteDataSet.h"
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/Level2Cache.h"
 #include "level2/tick/InOutVolBlock.h"
@@ -597,7 +598,9 @@ TEST_F(Level2BlocksTest, InnerOuterVolumePaneTakesTradesVolumesAndReplay)
                  {93000, TRUE, 1, 0, 1000},   {93000, FALSE, 1, 0, 1000},   {92959, TRUE, 0, 0, 0},
                  {92959, FALSE, 0, 0, 0}};
     for (const auto& step : steps) {
-        EXPECT_EQ(block.ReplaySnapshots(snaps, 3, step.nTime), step.bChanged) << step.nTime;
+        const int nMoment = NewestAtOrBefore(snaps, 3, step.nTime, [](const auto& s) { return long{s.nTime}; });
+        EXPECT_EQ(block.ReplaySnapshots(snaps, 3, step.nTime, nMoment >= 0 ? snaps[nMoment].nTime : 0), step.bChanged)
+            << step.nTime;
         EXPECT_EQ(block.m_trades.Count(), step.nRows) << step.nTime;
         EXPECT_FLOAT_EQ(block.m_innerCell.m_fValue, step.fInner) << step.nTime;
         EXPECT_FLOAT_EQ(block.m_outerCell.m_fValue, step.fOuter) << step.nTime;

@@ -520,6 +520,9 @@ TEST(RadarDataTest, CodesComparatorsAndSummaryLines)
     EXPECT_EQ(RadarSummaryLine(h, 0), "快马加鞭----3支股票    平均最大幅12.34%    平均收益5.67%");
     h.nCategory = 4, h.nTotal = 0;
     EXPECT_EQ(RadarSummaryLine(h, 0), "黑马金牌榜");
+    // The reply has no average of the short moves: no 0.00 stands for it.
+    h.nCategory = 3, h.nTotal = 12, h.nAvgMaxRise = 1825;
+    EXPECT_EQ(RadarSummaryLine(h, 0), "老马识途----12支股票    平均最大幅18.25%");
 }
 
 TEST_F(Level2CacheTest, InOutCacheRowsRepliesAndReplay)

@@ -202,8 +202,8 @@ TEST_F(RadarBarTest, CategoryTextsCaptionsAndDuplicates)
     EXPECT_EQ(pQuick->m_list.GetItemText(0, 7), "12/01");
     EXPECT_EQ(pQuick->GetCaption(), "快马加鞭----1支股票    平均最大幅12.34%    平均收益-2.50%");
 
-    // Category 3: tracking 1000 is "停止跟踪"; the caption's second figure is
-    // defined (the reply carries none).
+    // Category 3: tracking 1000 is "停止跟踪"; the caption leaves out the
+    // average short move (the reply carries none).
     auto pOld = ShownBar(3);
     b = Head(3, 2, 0, 0, 2, {500});
     for (int nTrack : {1000, 7}) {
@@ -214,7 +214,7 @@ TEST_F(RadarBarTest, CategoryTextsCaptionsAndDuplicates)
     pOld->ProcessData();
     EXPECT_EQ(pOld->m_list.GetItemText(FindRadarItem(pOld->m_list, 601000), 7), "停止跟踪");
     EXPECT_EQ(pOld->m_list.GetItemText(FindRadarItem(pOld->m_list, 600007), 7), "");
-    EXPECT_EQ(pOld->GetCaption(), "老马识途----2支股票    平均最大幅5.00%    平均最大作空幅0.00%");
+    EXPECT_EQ(pOld->GetCaption(), "老马识途----2支股票    平均最大幅5.00%");
 
     // Category 4: the same stock twice makes two rows; no total, bare caption.
     auto pGold = ShownBar(4);

@@ -354,9 +354,10 @@ TEST_F(TickBlockTest, InnerAndOuterFiguresStandApartFromTheLabels)
     }
 }
 
-// During the replay the trade rows are those done at or before the replayed
-// moment: none of the wall clock's, and the day's volume where the recording
-// joins the day is no trade.
+// During the replay the trade rows are those done by the replayed moment,
+// the newest record taken by the clock, whose figures the quote board shows:
+// none of the wall clock's, none of a record taken after the clock, and the
+// day's volume where the recording joins the day is no trade.
 TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
 {
     // The 成交 tab: a live row of the wall clock first.
@@ -395,20 +396,20 @@ TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
         list.ReplayTo(105020);
         tab.Draw(host.GetDC(), TRUE);
         list.Draw(host.GetDC(), TRUE);
-        // The tab: the recorded trades by then, a row a trade (no row of the
-        // day's 334681); the heading is the 10:49 record's, with the 10:50
-        // trade done by the moment, though its record was taken later.
-        EXPECT_EQ(tab.m_trades.Count(), 2);
+        // The tab: the recorded trades by the 10:49:55 record, a row a trade
+        // (no row of the day's 334681); the heading is that record's. The
+        // 10:50 trade done before the clock is not the moment's yet: its
+        // record was taken after it.
+        EXPECT_EQ(tab.m_trades.Count(), 1);
         EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 150000);
-        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 334681 - 150000 + 600);
+        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 334681 - 150000);
         EXPECT_FALSE(drawn.Has(" 10:49:55")) << "the day's volume is not shown as a trade";
         EXPECT_FALSE(drawn.Has(" 10:50:45"));
-        // The list: the trades of 10:49 and 10:50 up to 10:50:20, though the
-        // 10:50 record's figures were taken later.
         std::vector<int> times;
         for (const TickTradeRecord& t : list.m_tickList.m_ticks) times.push_back(t.m_nTime);
-        EXPECT_EQ(times, (std::vector<int>{104910, 105010}));
-        EXPECT_TRUE(drawn.Has("10:50:10"));
+        EXPECT_EQ(times, (std::vector<int>{104910}));
+        EXPECT_TRUE(drawn.Has("10:49:10"));
+        EXPECT_FALSE(drawn.Has("10:50:10")) << "a trade of a record taken after the clock";
         EXPECT_FALSE(drawn.Has("10:50:40")) << "a trade after the moment";
         EXPECT_FALSE(drawn.Has("10:51:30")) << "no trade of the wall clock";
     }
@@ -431,18 +432,17 @@ TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
     EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 151200);
     EXPECT_EQ(list.m_tickList.m_ticks.size(), 4u);
     {
-        // Back before the first record: only the trade done by then stays,
-        // as in the tick list; the later rows and volumes go, on screen too.
+        // Back before the first record: nothing of the day, as the board
+        // shows none; the rows and volumes go, on screen too.
         blocktest::DrawnTexts drawn;
         tab.ReplayTo(104930);
         list.ReplayTo(104930);
-        ASSERT_EQ(tab.m_trades.Count(), 1);
-        EXPECT_EQ(tab.m_trades.m_rows[0].m_nTime, 104910);
-        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue + tab.m_outerCell.m_fValue, 500);
+        EXPECT_EQ(tab.m_trades.Count(), 0);
+        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue + tab.m_outerCell.m_fValue, 0);
         EXPECT_TRUE(drawn.Has("外盘")) << "the tab is drawn again";
         EXPECT_FALSE(drawn.Has(" 10:51:10"));
-        ASSERT_EQ(list.m_tickList.m_ticks.size(), 1u);
-        EXPECT_EQ(list.m_tickList.m_ticks[0].m_nTime, 104910);
+        EXPECT_FALSE(drawn.Has(" 10:49:10"));
+        EXPECT_TRUE(list.m_tickList.m_ticks.empty());
     }
 
     // The end of the replay asks for the live trades again.
