@@ -406,19 +406,26 @@ void PushCharts(CSimServer& server, SimConnection& conn)
             req.nLastTime = nTime;
             continue;
         }
-        if (nNow < 0 || nNow == req.nLastMinute) continue;
+        // The running minute changes with each trade until its minute ends:
+        // it goes again whenever the clock has moved, as the quote line does,
+        // so a chart shows what the board beside it shows.
+        const int nTime = server.Clock().Now();
+        if (nNow < 0 || (nNow == req.nLastMinute && nTime == req.nLastTime)) continue;
         switch (req.wType) {
         case 11113:
             if (req.nDate != 0) break;
-            // The last minute shown changes until its minute ends: it goes again.
             SendMinutes(server, conn, req, std::max(req.nLastMinute, 0), nNow + 1, 1);
             req.nLastMinute = nNow;
             break;
         case 11260:
         case 11262:
-        case 11263: SendFlow(server, conn, req, nNow + 1); break;
+        case 11263:
+            SendFlow(server, conn, req, nNow + 1);
+            req.nLastMinute = nNow;
+            break;
         default: break;
         }
+        req.nLastTime = nTime;
     }
 }
 

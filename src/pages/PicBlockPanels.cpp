@@ -307,7 +307,12 @@ void CPicBlock::CreateSidePanel()
     }
     case 2: m_pSidePanel = new COrderSizeBlock(m_nStockId); break;
     case 3: m_pSidePanel = new CBigTradeListBlock(m_nStockId); break;
-    case 4: m_pSidePanel = new CBigOrderAlertBlock; break;
+    case 4:
+        // The market's alerts; a replay shows those of the page's stock's
+        // moment.
+        m_pSidePanel = new CBigOrderAlertBlock;
+        m_pSidePanel->SetStockId(m_nStockId);
+        break;
     default: m_pSidePanel = nullptr; break;
     }
 }

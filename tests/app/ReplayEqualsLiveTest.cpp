@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -37,6 +38,8 @@
 #include "data/Goods.h"
 #include "data/MinuteDataSet.h"
 #include "level2/L2RankBlock.h"
+#include "level2/L2RankReplies.h"
+#include "level2/tick/InOutVolBlock.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
 #include "net/SecretSetting.h"
@@ -69,11 +72,13 @@ struct Choice
 // What every block of the page drew, one line a text: "block x,y text".
 using Capture = std::vector<std::string>;
 
-// Blocks whose figures a replay leaves live or without records on purpose.
+// Blocks whose figures a replay leaves live or without records on purpose,
+// and the ranking panel, which in a replay draws the order queue's recorded
+// best levels in a form of its own (compared apart, QueueLevels).
 bool IsLeftLive(const std::string& strBlock)
 {
     return strBlock == "CHisPicChart" || strBlock == "CHisPic" || strBlock == "CTechPic" || strBlock == "CPriceBarBlock" ||
-           strBlock == "COrderSizeBlock";
+           strBlock == "COrderSizeBlock" || strBlock == "CL2RankBlock";
 }
 
 void Press(QWidget* w, CPoint pt)
@@ -128,7 +133,15 @@ protected:
         m_nStock = Page()->m_nStockId;
         // Pellan重现 opens the replay bar (the chart leaves it its strip)
         // without starting the replay: the live page as a replay lays it out.
+        // Before the open it needs the day's first record, which a replay
+        // begun now would have: the stock's pushes are taken until the bar
+        // shows, and let go again.
+        CGoods* pStock = GetDataTables().FindStock(m_nStock);
+        ASSERT_NE(pStock, nullptr);
+        CHisDataSet* pEarly = pStock->GetDataSet(DATASET_INTRADAY, 0);
+        ASSERT_TRUE(Pump([&] { return pEarly->m_nCount > 0; }, 20000)) << "the figures before the open";
         m_pFrame->SendCommand(32815);
+        pStock->ReleaseDataSet(pEarly);
         ASSERT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible());
         ASSERT_FALSE(View()->m_bReplay);
     }
@@ -197,24 +210,64 @@ protected:
         return out;
     }
 
+    // The order queue's best level of each side: its row as the live grid
+    // has it, or the replay's snapshot of it (a replay draws the snapshot in
+    // a form of its own), with the first orders' volumes in lots.
+    Capture QueueLevels()
+    {
+        Capture out;
+        CL2RankBlock* p = Page()->m_pRankPanel;
+        if (!p || p->m_bHide || p->m_nCurTab != L2_TAB_QUEUE) return out;
+        for (int k = 0; k < 2; ++k) {
+            std::array<std::string, 4> level;
+            std::vector<std::string> volumes;
+            if (View()->m_bReplay) {
+                const QueueSnapshotSide& side = p->m_replaySnapshot.sides[static_cast<size_t>(k)];
+                level = SnapshotLevelTexts(side, k == 0, p->m_bPrice3 != FALSE);
+                const std::array<std::string, 56> all = SnapshotVolumeTexts(side);
+                for (const std::string& v : all)
+                    if (!v.empty()) volumes.push_back(v);
+            } else if (p->m_grid[static_cast<size_t>(k)].size() > 1) {
+                const std::vector<QueueGridRow>& grid = p->m_grid[static_cast<size_t>(k)];
+                for (size_t c = 0; c < 4; ++c) level[c] = grid[1][c];
+                for (size_t g = 2; g < grid.size() && grid[g][0].find(k == 0 ? "卖" : "买") == std::string::npos; ++g)
+                    for (size_t c = 0; c < 6; ++c)
+                        if (!grid[g][c].empty()) volumes.push_back(grid[g][c]);
+            }
+            if (level[1].empty() && level[2].empty() && level[3].empty()) continue;
+            if (volumes.size() > 48) volumes.resize(48);
+            std::string strLine = "queue " + GbkToUtf8(CString(level[0].c_str()));
+            for (size_t c = 1; c < 4; ++c) strLine += " " + GbkToUtf8(CString(level[c].c_str()));
+            for (const std::string& v : volumes) strLine += " " + v;
+            out.push_back(strLine);
+        }
+        return out;
+    }
+
     // What every block of the page drew, painted whole.
-    Capture Paint(BOOL bRankPanel)
+    Capture Paint()
     {
         testsupport::TextCheck check;
         View()->Invalidate(FALSE);
         View()->UpdateWindow();
         const CRect rcPage = Page()->m_rect;
         const QSize view = View()->GetBackingImage()->GetImage().size();
+        const auto* pTrades = dynamic_cast<const CInOutVolBlock*>(Page()->m_pTabPanel);
+        const int nHeading = pTrades && pTrades->m_bHeading ? pTrades->m_nRowHeight : 0;
         Capture out;
         for (const testsupport::TextCheck::ShownText& t : check.TextsShown()) {
             if (t.surfaceSize != view || t.blockRect.isEmpty()) continue;
             const QRect& b = t.blockRect;
             if (b.left() < rcPage.left || b.top() < rcPage.top || b.right() >= rcPage.right || b.bottom() >= rcPage.bottom)
                 continue;
-            if (IsLeftLive(t.strBlock) || (!bRankPanel && t.strBlock == "CL2RankBlock")) continue;
+            if (IsLeftLive(t.strBlock)) continue;
+            // The 成交 tab's count column: a replayed trade carries none.
+            if (t.strBlock == "CInOutVolBlock" && t.ink.right() >= b.right() - 8 && t.ink.top() > b.top() + nHeading)
+                continue;
             out.push_back(t.strBlock + " " + std::to_string(t.ink.left()) + "," + std::to_string(t.ink.top()) + " " +
                           t.strText);
         }
+        for (const std::string& strLevel : QueueLevels()) out.push_back(strLevel);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -228,9 +281,10 @@ protected:
         const std::vector<Choice> choices = Choices();
         EXPECT_FALSE(choices.empty()) << "the page's bars";
         std::map<std::string, CPoint> firsts;
+        // The ranking panel's is its order queue, the tab a replay shows.
         for (const Choice& c : choices) {
             const std::string strBar = c.strName.substr(0, c.strName.find(' '));
-            if (!firsts.count(strBar)) firsts[strBar] = c.pt;
+            if (!firsts.count(strBar) && (strBar != "rank" || c.bReplayed)) firsts[strBar] = c.pt;
         }
         auto reset = [&] {
             for (const auto& [strBar, pt] : firsts) {
@@ -243,7 +297,7 @@ protected:
         for (const Choice& c : choices) {
             Press(w, c.pt);
             EXPECT_TRUE(ServerRound()) << c.strName;
-            out[c.strName] = Paint(c.bReplayed);
+            out[c.strName] = Paint();
         }
         reset();
         return out;
@@ -290,10 +344,15 @@ protected:
             std::set_difference(it->second.begin(), it->second.end(), liveTexts.begin(), liveTexts.end(),
                                 std::back_inserter(onlyReplay));
             std::string strDiff;
-            for (size_t i = 0; i < onlyLive.size() && i < 12; ++i) strDiff += "\n  live:   " + onlyLive[i];
-            for (size_t i = 0; i < onlyReplay.size() && i < 12; ++i) strDiff += "\n  replay: " + onlyReplay[i];
+            for (size_t i = 0; i < onlyLive.size() && i < 30; ++i) strDiff += "\n  live:   " + onlyLive[i];
+            for (size_t i = 0; i < onlyReplay.size() && i < 30; ++i) strDiff += "\n  replay: " + onlyReplay[i];
             ADD_FAILURE() << strChoice << ": " << onlyLive.size() << " texts only live, " << onlyReplay.size()
                           << " only replayed" << strDiff;
+            // TVORK_REPLAY_DEBUG=1 prints both pages whole.
+            if (std::getenv("TVORK_REPLAY_DEBUG")) {
+                for (const std::string& t : liveTexts) std::printf("LIVE %s\n", t.c_str());
+                for (const std::string& t : it->second) std::printf("REPL %s\n", t.c_str());
+            }
         }
     }
 

@@ -458,6 +458,7 @@ void CMinuteChartBlock::BeginReplay()
     // the shown ones, or for a chart built during a replay the cached ones.
     m_replayBase.clear();
     m_fReplayPrevClose = 0;
+    m_fReplayAvgVolume = m_fAvgVolume;
     if (m_nDate == 0 || m_nDate == TradeDate()) {
         if (m_nMinuteCount > 0) {
             m_replayBase.assign(m_pMinutes.get(), m_pMinutes.get() + std::min<int>(m_nMinuteCount, MINUTE_SLOTS));
@@ -502,6 +503,7 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
     minutes.resize(static_cast<size_t>(std::clamp(nEnd, 0, MINUTE_SLOTS)));
     m_replayBase = std::move(minutes);
     m_fReplayPrevClose = head.fPrevClose;
+    m_fReplayAvgVolume = head.fAvgVolume;
     if (pStock && (m_nDate == 0 || m_nDate == TradeDate()))
         WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_replayBase.data(),
                          static_cast<int>(m_replayBase.size()));
@@ -578,7 +580,9 @@ void CMinuteChartBlock::ShowReplayMoment(std::span<const ReviewRecord> records)
                    : fKnownClose > 0       ? fKnownClose
                                            : 1.0f;
     m_fHigh = m_fLow = 0;
-    m_fAvgVolume = 0;
+    // The five days' volume the server's minutes came with, as the live
+    // chart has it: the volume ratio reads it.
+    m_fAvgVolume = m_fReplayAvgVolume;
     BOOL bRange = FALSE;
     int nCount = 0;
     const int nFromBase = std::min(nFinished, ReplayBaseDone());

@@ -172,6 +172,7 @@ public:
     // close.
     std::vector<MinuteRecord> m_replayBase;
     float m_fReplayPrevClose = 0;
+    float m_fReplayAvgVolume = 0;
     // The moment the replay's last step showed (HHMMSS) and the minutes
     // finished by it that the chart shows.
     long m_nReplayMoment = 0;

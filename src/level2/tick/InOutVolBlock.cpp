@@ -247,6 +247,10 @@ void CInOutVolBlock::DrawRows(CDC* pDC)
             CString strCount;
             strCount.Format("%ld", static_cast<long>(row.m_nCount));
             nCountWidth = std::max(nCountWidth, static_cast<int>(pDC->GetTextExtent(strCount).cx));
+        } else if (!m_bIndex) {
+            // A replayed trade carries no count: its cell stays empty, a
+            // digit wide, so the columns stand where the live ones did.
+            nCountWidth = std::max(nCountWidth, nDigit);
         }
     }
     const int nTimeRight = rc.left + w / 4 + 30;
