@@ -80,6 +80,14 @@ Quote QuoteOf(CSimServer& server, int nFullCode)
     return q;
 }
 
+// A row's last price and today's move as a quote page shows them (none
+// before the stock's first trade today).
+void PutQuote(std::vector<BYTE>& out, const Quote& q, const SimStock& s)
+{
+    PutLong(out, q.Traded() ? Thousandths(q.dLast) : 0);
+    PutLong(out, q.Traded() ? Hundredths(Percent(q.dLast, s.dPreClose)) : 0);
+}
+
 // The day bars of the last nDays trading days before today, oldest first.
 std::vector<SimBar> LastDays(CSimServer& server, int nFullCode, int nDays)
 {
@@ -98,6 +106,7 @@ struct Since
 {
     double dHigh = 0, dLow = 0;
 };
+
 
 Since SinceDay(const std::vector<SimBar>& bars, size_t nDay, const Quote& today)
 {
@@ -246,8 +255,7 @@ std::vector<Row> TodayScan(CSimServer& server)
         const double dMonthAgo = bars.empty() ? 0 : bars.front().close;
         Row row;
         row.pStock = s;
-        PutLong(row.body, q.Traded() ? Thousandths(q.dLast) : 0);
-        PutLong(row.body, q.Traded() ? Hundredths(Percent(q.dLast, s->dPreClose)) : 0);
+        PutQuote(row.body, q, *s);
         PutWord(row.body, p.nEntries);
         const short nHhmm = MinuteIndexToHhmm(static_cast<short>(p.nFirst));
         PutWord(row.body, nHhmm);
@@ -270,6 +278,28 @@ int FollowState(double dMaxRise, double dGain, double dMove)
     return dMove >= 5 ? 4 : dMove >= 2 ? 3 : dMove >= -2 ? 2 : 1;  // 加速, 强势, 盘整, 弱势
 }
 
+// A followed pick as it stands now: its quote, how far it went since the
+// close of its day, and its row begun with its rise since.
+struct Followed
+{
+    Quote q;
+    Since since;
+    double dFrom = 0, dLast = 0;
+    Row row;
+};
+
+Followed Follow(CSimServer& server, const Pick& p)
+{
+    Followed f;
+    f.q = QuoteOf(server, p.pStock->nFullCode);
+    f.dFrom = p.bars[p.nDay].close;
+    f.since = SinceDay(p.bars, p.nDay, f.q);
+    f.dLast = f.q.Traded() ? f.q.dLast : p.pStock->dPreClose;
+    f.row.pStock = p.pStock;
+    f.row.dMaxRise = std::max(Percent(f.since.dHigh, f.dFrom), 0.0);
+    return f;
+}
+
 // 快马加鞭: each pick followed from the close of its day: how far it rose
 // since, what it gains now, and its state with the minute and the price it
 // shows at today.
@@ -279,14 +309,11 @@ std::vector<Row> FollowedPicks(CSimServer& server)
     const int nNow = SimNowMinute(server);
     for (const Pick& p : PicksOf(server, 2, -1, FollowPicks)) {
         const SimStock* s = p.pStock;
-        const Quote q = QuoteOf(server, s->nFullCode);
-        const double dEntry = p.bars[p.nDay].close;
-        const Since since = SinceDay(p.bars, p.nDay, q);
-        const double dLast = q.Traded() ? q.dLast : s->dPreClose;
-        Row row;
-        row.pStock = s;
-        row.dMaxRise = std::max(Percent(since.dHigh, dEntry), 0.0);
-        row.dGain = Percent(dLast, dEntry);
+        Followed f = Follow(server, p);
+        const Quote& q = f.q;
+        const double dEntry = f.dFrom;
+        Row& row = f.row;
+        row.dGain = Percent(f.dLast, dEntry);
         const double dMove = q.Traded() ? Percent(q.dLast, s->dPreClose) : DayMove(p.bars.back());
         const int nState = FollowState(row.dMaxRise, row.dGain, dMove);
         // The minute today's price stood furthest the state's way, among
@@ -302,8 +329,7 @@ std::vector<Row> FollowedPicks(CSimServer& server)
                 dHint = dClose;
             }
         }
-        PutLong(row.body, q.Traded() ? Thousandths(q.dLast) : 0);
-        PutLong(row.body, q.Traded() ? Hundredths(dMove) : 0);
+        PutQuote(row.body, q, *s);
         row.body.push_back(static_cast<BYTE>(nState));
         PutWord(row.body, nHintHhmm);
         PutLong(row.body, Thousandths(dHint));
@@ -322,21 +348,13 @@ std::vector<Row> FollowedFalls(CSimServer& server)
 {
     std::vector<Row> rows;
     for (const Pick& p : PicksOf(server, 3, -1, FallPicks)) {
-        const SimStock* s = p.pStock;
-        const Quote q = QuoteOf(server, s->nFullCode);
-        const double dFrom = p.bars[p.nDay].close;
-        const Since since = SinceDay(p.bars, p.nDay, q);
-        const double dLast = q.Traded() ? q.dLast : s->dPreClose;
-        Row row;
-        row.pStock = s;
-        row.dMaxRise = std::max(Percent(since.dHigh, dFrom), 0.0);
-        PutLong(row.body, q.Traded() ? Thousandths(q.dLast) : 0);
-        PutLong(row.body, q.Traded() ? Hundredths(Percent(q.dLast, s->dPreClose)) : 0);
-        PutLong(row.body, p.bars[p.nDay].nDate);
-        PutLong(row.body, Thousandths(dFrom));
-        PutLong(row.body, Hundredths(std::min(Percent(since.dLow, dFrom), 0.0)));
-        PutLong(row.body, dLast > dFrom ? 1000 : 0);
-        rows.push_back(std::move(row));
+        Followed f = Follow(server, p);
+        PutQuote(f.row.body, f.q, *p.pStock);
+        PutLong(f.row.body, p.bars[p.nDay].nDate);
+        PutLong(f.row.body, Thousandths(f.dFrom));
+        PutLong(f.row.body, Hundredths(std::min(Percent(f.since.dLow, f.dFrom), 0.0)));
+        PutLong(f.row.body, f.dLast > f.dFrom ? 1000 : 0);
+        rows.push_back(std::move(f.row));
     }
     return rows;
 }

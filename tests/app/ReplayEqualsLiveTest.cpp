@@ -363,6 +363,9 @@ protected:
         for (const int nMoment : kMoments) {
             ASSERT_NO_FATAL_FAILURE(LiveAt(nMoment));
             m_live[nMoment] = CaptureEveryPane();
+            size_t nTexts = 0;
+            for (const auto& [strChoice, texts] : m_live[nMoment]) nTexts += texts.size();
+            std::printf("live %s: %zu panes chosen, %zu texts\n", Hhmmss(nMoment).c_str(), m_live[nMoment].size(), nTexts);
             if (nMoment == kRecordingFrom) {
                 // From here on the client records the stock's pushes (and
                 // the market index's, which the 大势 tab replays), as a

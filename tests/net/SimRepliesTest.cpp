@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -683,6 +684,97 @@ TEST(SimMarketDays, TheRadarAndTheAlertsAgreeWithTheQuoteOfTheirMoment)
             }
         }
     }
+}
+
+// The radar's picks and figures come from the day's trades and the stocks'
+// bars, so they differ from day to day: 黑马雷达 lists stocks whose price went
+// 2 % past the previous close, at the price of the minute they first did,
+// with their moves over the last 5 and 20 days of bars; 老马识途 follows a
+// day that closed 5 % down from that close, its deepest fall since the lows
+// of the bars after it; the head's averages are those of the rows.
+TEST(SimMarketDays, TheRadarFollowsTheDaysTradesAndTheStocksBars)
+{
+    EnsureQtApp();
+    auto rows = [](const Reply& r, size_t nHead, size_t nRow) {
+        std::vector<size_t> at;
+        if (r.body.size() < 9) return at;
+        const size_t n = static_cast<size_t>(r.body[2] << 8 | r.body[3]);
+        for (size_t i = 0; i < n && nHead + nRow * (i + 1) <= r.body.size(); ++i) at.push_back(nHead + nRow * i);
+        return at;
+    };
+    auto hundredths = [](double dNow, double dThen) { return std::llround((dNow / dThen - 1) * 10000); };
+    std::vector<std::set<int>> days;
+    for (const int nDate : {20240103, 20240110}) {
+        SCOPED_TRACE(nDate);
+        MarketAt market;
+        ASSERT_TRUE(market.Start(nDate, 110000));
+        std::vector<BYTE> body;
+        AppendNetWord(body, 101);
+        Reply scan;
+        ASSERT_TRUE(market.Ask(11101, body, scan));
+        std::set<int> picks;
+        for (const size_t at : rows(scan, 9, 40)) {
+            const int nFullCode = NetInt(scan.body, at);
+            SCOPED_TRACE(nFullCode);
+            picks.insert(nFullCode);
+            std::vector<int> quote;
+            ASSERT_TRUE(market.Fields(nFullCode, {2}, quote));
+            const int nEntries = scan.body[at + 24] << 8 | scan.body[at + 25];
+            EXPECT_GE(nEntries, 1) << "进入次数";
+            EXPECT_GE(hundredths(NetInt(scan.body, at + 28), quote[0]), 200) << "进入价格: 2 % past the close before";
+            std::vector<MarketAt::WireBar> bars;
+            ASSERT_TRUE(market.Bars(nFullCode, 1, bars));
+            ASSERT_GE(bars.size(), 21u);
+            // Today's bar last; the closes 5 and 20 trading days before.
+            const double dLast = quote[1] > 0 ? quote[1] : quote[0];
+            EXPECT_NEAR(NetInt(scan.body, at + 32), hundredths(dLast, bars[bars.size() - 6].nClose), 1) << "周涨幅";
+            EXPECT_NEAR(NetInt(scan.body, at + 36), hundredths(dLast, bars[bars.size() - 21].nClose), 1) << "月涨幅";
+        }
+        EXPECT_GT(picks.size(), 5u) << "a morning's scan";
+        days.push_back(picks);
+
+        body.clear();
+        AppendNetWord(body, 3);
+        Reply falls;
+        ASSERT_TRUE(market.Ask(11101, body, falls));
+        const std::vector<size_t> fallRows = rows(falls, 13, 40);
+        EXPECT_FALSE(fallRows.empty()) << "老马识途";
+        for (const size_t at : fallRows) {
+            const int nFullCode = NetInt(falls.body, at);
+            SCOPED_TRACE(nFullCode);
+            std::vector<MarketAt::WireBar> bars;
+            ASSERT_TRUE(market.Bars(nFullCode, 1, bars));
+            const int nDay = NetInt(falls.body, at + 24) % 1000000;
+            size_t k = 0;
+            while (k < bars.size() && bars[k].nDate % 1000000 != nDay) ++k;
+            ASSERT_LT(k + 1, bars.size()) << "推荐日 a day of the bars before today";
+            ASSERT_GT(k, 0u);
+            EXPECT_EQ(NetInt(falls.body, at + 28), bars[k].nClose) << "推荐价: that day's close";
+            EXPECT_LE(hundredths(bars[k].nClose, bars[k - 1].nClose), -500) << "a day 5 % down";
+            // The past days' lows, and today's as the quote has it.
+            std::vector<int> today;
+            ASSERT_TRUE(market.Fields(nFullCode, {4}, today));
+            int nLow = today[1] > 0 ? std::min(bars[k].nClose, today[1]) : bars[k].nClose;
+            for (size_t j = k + 1; j + 1 < bars.size(); ++j) nLow = std::min(nLow, bars[j].nLow);
+            EXPECT_NEAR(NetInt(falls.body, at + 32), std::min<long long>(hundredths(nLow, bars[k].nClose), 0), 1)
+                << "最大作空: the lowest low since";
+        }
+
+        body.clear();
+        AppendNetWord(body, 2);
+        Reply followed;
+        ASSERT_TRUE(market.Ask(11101, body, followed));
+        const std::vector<size_t> followRows = rows(followed, 17, 47);
+        ASSERT_FALSE(followRows.empty()) << "快马加鞭";
+        double dRise = 0, dGain = 0;
+        for (const size_t at : followRows) {
+            dRise += NetInt(followed.body, at + 39);
+            dGain += NetInt(followed.body, at + 43);
+        }
+        EXPECT_NEAR(NetInt(followed.body, 9), dRise / static_cast<double>(followRows.size()), 1) << "平均最大幅";
+        EXPECT_NEAR(NetInt(followed.body, 13), dGain / static_cast<double>(followRows.size()), 1) << "平均收益";
+    }
+    EXPECT_NE(days[0], days[1]) << "another day, other picks";
 }
 
 // The news lists hold what is published by the market's moment: at 09:17 no

@@ -1,6 +1,7 @@
 #include "level2/tick/AlertBlocks.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteCell.h"
@@ -449,12 +450,10 @@ void CBigOrderAlertBlock::EndReplay()
     Redraw(TRUE);
 }
 
-void CBigOrderAlertBlock::ShowReplayEvents(BOOL bDraw)
+void CBigOrderAlertBlock::TakeEvents(const std::vector<AlertEvent>& events, long nUpTo)
 {
-    m_shown.clear();
-    m_events.clear();
-    for (const AlertEvent& e : m_dayEvents) {
-        if (static_cast<long>(e.m_dwTime) > m_nReplayMoment) continue;
+    for (const AlertEvent& e : events) {
+        if (static_cast<long>(e.m_dwTime) > nUpTo) continue;
         auto entry = std::make_unique<BigOrderAlertEntry>();
         entry->m_dwTime = e.m_dwTime;
         entry->m_dwValue = e.m_dwValue;
@@ -465,6 +464,13 @@ void CBigOrderAlertBlock::ShowReplayEvents(BOOL bDraw)
         m_scrollBar.SetRange(m_nEventCount, m_nVisibleRows);
         m_scrollBar.SetPos(m_nEventCount - m_nVisibleRows);
     }
+}
+
+void CBigOrderAlertBlock::ShowReplayEvents(BOOL bDraw)
+{
+    m_shown.clear();
+    m_events.clear();
+    TakeEvents(m_dayEvents, m_nReplayMoment);
     if (bDraw && !m_bHide) Redraw(TRUE);
 }
 
@@ -472,23 +478,13 @@ void CBigOrderAlertBlock::Data(BOOL bDraw)
 {
     CSockData* pData = TakeReply(m_dwDataID);
     if (!pData) return;
+    const std::vector<AlertEvent> events = DecodeAlertReply(pData->m_pReply, pData->m_nReplyLen);
     if (m_bReplay) {
-        const std::vector<AlertEvent> events = DecodeAlertReply(pData->m_pReply, pData->m_nReplyLen);
         m_dayEvents.insert(m_dayEvents.end(), events.begin(), events.end());
         ShowReplayEvents(bDraw);
         return;
     }
-    for (const AlertEvent& e : DecodeAlertReply(pData->m_pReply, pData->m_nReplyLen)) {
-        auto entry = std::make_unique<BigOrderAlertEntry>();
-        entry->m_dwTime = e.m_dwTime;
-        entry->m_dwValue = e.m_dwValue;
-        m_events.push_back(std::move(entry));
-    }
-    m_nEventCount = static_cast<int>(m_events.size());
-    if (!m_bScrollHeld) {
-        m_scrollBar.SetRange(m_nEventCount, m_nVisibleRows);
-        m_scrollBar.SetPos(m_nEventCount - m_nVisibleRows);
-    }
+    TakeEvents(events, LONG_MAX);
     Redraw(bDraw);
 }
 

@@ -169,6 +169,9 @@ public:
     CFont m_fontNarrow;
 
 private:
+    // Appends the events taken at or before nUpTo and scrolls to the newest
+    // unless the scroll bar is held.
+    void TakeEvents(const std::vector<AlertEvent>& events, long nUpTo);
     // The list of a replay's moment from the day's events.
     void ShowReplayEvents(BOOL bDraw);
     void DrawList(CDC* pDC);
