@@ -3,17 +3,21 @@
 // market clock the pushes two clients read are. One client reads all it is
 // sent at once; the other reads 64 kB every 100 ms, as a client that cannot
 // keep up with the pushes (a busy window, a debugger). Both subscribe to
-// three stocks' intraday pushes, one tick list and three K-line charts (their
-// running bars pushed as they follow the trades); the client keeps one
+// three stocks' intraday pushes, one tick list, three K-line charts (their
+// running bars pushed as they follow the trades) and what a ten-level stock
+// page with the radar bars open keeps standing besides (the intraday chart's
+// minutes and its 大单流向 pane, pushed as the clock moves, and the lists of
+// 黑马雷达 and 快马加鞭, pushed each round); the client keeps one
 // intraday record a minute for its replay, so it also counts the minutes
 // that have one.
 //
 //   build/bench/sim_push_bench [push-ms] [speed] [from HHMMSS] [until HHMMSS]
-//                              [--without=charts,ticks]
+//                              [--without=charts,ticks,page]
 //
 // Defaults: 10 ms, 120 market seconds a second, 09:15:00 to 15:05:00 (about
-// three minutes). --without leaves out the K-line charts or the tick list, so
-// two runs tell what those pushes cost. The bytes each client read are also
+// three minutes). --without leaves out the K-line charts, the tick list or the
+// page's minutes, flow and radar lists, so two runs tell what those pushes
+// cost. The bytes each client read are also
 // told by message type, and what each read before the running pushes (a
 // subscription's backlog of the day, when the run starts after the open).
 // Run by hand; asserts nothing.
@@ -77,7 +81,7 @@ struct Reader
     std::set<int> minutes;  // the minutes (HHMM) 600000's records were kept under
     bool bOpen = true;
 
-    bool Subscribe(int nPort, bool bCharts, bool bTicks)
+    bool Subscribe(int nPort, bool bCharts, bool bTicks, bool bPage)
     {
         if (!client.Connect(nPort) || !client.LogIn()) return false;
         DWORD dwSerial = 100;
@@ -105,6 +109,20 @@ struct Reader
         PutBe(ticks, 0, 2);
         PutBe(ticks, 40, 2);  // rows
         if (bTicks && !client.Send(++dwSerial, 30013, ticks)) return false;
+        if (bPage) {
+            std::vector<BYTE> minutes;
+            PutBe(minutes, 600000, 4);
+            PutBe(minutes, 0, 2);  // the price and volume minutes
+            PutBe(minutes, 0, 4);  // today
+            std::vector<BYTE> flow;
+            PutBe(flow, 600000, 4);
+            if (!client.Send(++dwSerial, 11113, minutes) || !client.Send(++dwSerial, 11260, flow)) return false;
+            for (unsigned nCategory : {101u, 2u}) {
+                std::vector<BYTE> radar;
+                PutBe(radar, nCategory, 2);
+                if (!client.Send(++dwSerial, 11101, radar)) return false;
+            }
+        }
         return fcntl(client.Fd(), F_SETFL, fcntl(client.Fd(), F_GETFL) | O_NONBLOCK) == 0;
     }
     void Read(size_t nMax)
@@ -132,7 +150,7 @@ struct Reader
 int main(int argc, char** argv)
 {
     std::vector<std::string> numbers;
-    bool bCharts = true, bTicks = true;
+    bool bCharts = true, bTicks = true, bPage = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--without=", 0) != 0) {
@@ -143,8 +161,9 @@ int main(int argc, char** argv)
         for (std::string part; std::getline(parts, part, ',');) {
             if (part == "charts") bCharts = false;
             else if (part == "ticks") bTicks = false;
+            else if (part == "page") bPage = false;
             else {
-                std::fprintf(stderr, "--without takes charts and ticks, not %s\n", part.c_str());
+                std::fprintf(stderr, "--without takes charts, ticks and page, not %s\n", part.c_str());
                 return 2;
             }
         }
@@ -162,7 +181,8 @@ int main(int argc, char** argv)
                     std::to_string(nFrom), "--speed", std::to_string(dSpeed), "--push-ms", std::to_string(nPushMs)}))
         return 1;
     Reader prompt, slow;
-    if (!prompt.Subscribe(sim.QuotePort(), bCharts, bTicks) || !slow.Subscribe(sim.QuotePort(), bCharts, bTicks)) {
+    if (!prompt.Subscribe(sim.QuotePort(), bCharts, bTicks, bPage) ||
+        !slow.Subscribe(sim.QuotePort(), bCharts, bTicks, bPage)) {
         std::fprintf(stderr, "The clients could not subscribe.\n");
         return 1;
     }
@@ -184,9 +204,9 @@ int main(int argc, char** argv)
     const auto market = [&] {
         return dMarket0 + std::chrono::duration<double>(Clock::now() - t0).count() * dSpeed;
     };
-    std::printf("marketsim, pushes every %d ms, %.0f market seconds a second, from %s%s%s\n", nPushMs, dSpeed,
+    std::printf("marketsim, pushes every %d ms, %.0f market seconds a second, from %s%s%s%s\n", nPushMs, dSpeed,
                 Hhmmss(dMarket0).c_str(), bCharts ? "" : ", without the K-line charts",
-                bTicks ? "" : ", without the tick list");
+                bTicks ? "" : ", without the tick list", bPage ? "" : ", without the page's minutes, flow and radar");
     std::printf("  before the running pushes (the subscriptions' answers): prompt read %.1f kB\n",
                 nPromptBefore / 1024.0);
     std::printf("  market time   RSS (MB)   prompt client behind   slow client behind (market s)\n");

@@ -37,7 +37,12 @@ void CChildView::StartReplay()
     SetTimer(TIMER_REPLAY, 1000);
     m_bReplayTimer = TRUE;
     m_bReplay = TRUE;
-    if (m_pBlock) m_pBlock->BeginReplay();
+    if (!m_pBlock) return;
+    m_pBlock->BeginReplay();
+    // The panes show the clock's moment at once, not only from the timer's
+    // first step: a replay paused before it showed empty panes on a scale
+    // around 1.00.
+    ReplayToClock();
 }
 
 void CChildView::StopReplay(BOOL bEnd)

@@ -381,10 +381,14 @@ protected:
         // replayed: ">|" and a clock past it show that moment.
         const int nLast = kMoments[std::size(kMoments) - 1];
         CChildView* v = View();
+        // ">" and at once "||", before the timer's first step: the panes
+        // show the clock's moment (Pellan重现 put it at 09:30:00).
         PressBar(IDC_REPLAY_PLAY);
         ASSERT_TRUE(v->m_bReplay && v->m_bReplayTimer);
         PressBar(IDC_REPLAY_PLAY);
         ASSERT_FALSE(v->m_bReplayTimer);
+        ASSERT_EQ(v->m_nReplayTime, 93000);
+        ASSERT_NO_FATAL_FAILURE(ExpectLiveMoment(92959, "> and || before the first step"));
         // The records of the day, from the server and those taken since.
         ASSERT_TRUE(Pump([&] {
             auto* pSet = dynamic_cast<CMinuteDataSet*>(Page()->GetChart()->m_pReplayData);

@@ -1,7 +1,7 @@
 // The replay of a ten-level subscriber's stock page against the simulator of
 // a session in progress, through the frame's commands and the view's replay
-// timer. ">|" puts the clock (15:00) past what the client recorded: every pane
-// shows the newest record's moment. Paused, the page stays at that moment
+// timer. ">|" puts the clock at the newest record the client took (not past
+// it, at 15:00): every pane shows that record's moment. Paused, the page stays at that moment
 // while the market goes on, and a tab or side panel chosen meanwhile shows it
 // too; running, each step's panes show one moment, which a pane built between
 // two steps shows as well.
@@ -170,12 +170,15 @@ void ReplayMoment::ExpectOneMoment(const char* pszWhen)
         ASSERT_TRUE(pPane->m_bReplay);
     auto* pSet = dynamic_cast<CMinuteDataSet*>(p.pBoard->m_pReplayData);
     ASSERT_NE(pSet, nullptr);
-    // The records of the last step: the clock is at 15:00, the market not.
-    const std::span<const ReviewRecord> records = pSet->ReplayRecords(REPLAY_CLOSE);
-    const int k = NewestRecordAt(records, REPLAY_CLOSE);
+    // The records of the last step and the moment of its clock, which goes
+    // no further than the newest of them; the market goes on.
+    const int nClock = View()->m_nReplayTime;
+    const std::span<const ReviewRecord> records = pSet->ReplayRecords(nClock);
+    const int k = NewestRecordAt(records, nClock);
     ASSERT_GE(k, 0);
     const ReviewRecord& newest = records[static_cast<size_t>(k)];
     const int nMoment = newest.m_nTime;
+    ASSERT_EQ(ReplayedMomentAt(records, nClock).nTime, nMoment);
     ASSERT_LT(nMoment, 113000) << "the session's morning";
     SCOPED_TRACE("the moment " + std::to_string(nMoment));
     const float fLast = RecordValue(newest, FIELD_LAST);
@@ -231,7 +234,8 @@ TEST_F(ReplayMoment, EveryPaneShowsOneMomentPausedAndRunningAtTheLiveEdge)
     m_pFrame->SendCommand(IDC_REPLAY_PLAY);
     ASSERT_TRUE(v->m_bReplayTimer);
     m_pFrame->SendCommand(IDC_REPLAY_END);
-    ASSERT_EQ(v->m_nReplayTime, REPLAY_CLOSE);
+    // No further than the day so far, once the client has its records.
+    ASSERT_TRUE(Pump([&] { return v->m_nReplayTime < REPLAY_CLOSE; }, 30000)) << "the clock at the newest record";
     auto* pSet = dynamic_cast<CMinuteDataSet*>(Find().pChart->m_pReplayData);
     ASSERT_NE(pSet, nullptr);
     // Two minutes recorded, and steps of the timer after them.
