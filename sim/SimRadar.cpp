@@ -136,6 +136,7 @@ struct Row
 {
     const SimStock* pStock = nullptr;
     double dMaxRise = 0, dGain = 0;
+    double dMove = 0;  // 101: today's move now, which orders the rows
     std::vector<BYTE> body;  // after the code, the unused field and the name
 };
 
@@ -262,8 +263,12 @@ std::vector<Row> TodayScan(CSimServer& server)
         PutLong(row.body, Thousandths(server.Model().PriceAt(s->nFullCode, nHhmm * 100)));
         PutLong(row.body, Hundredths(Percent(dLast, dWeekAgo)));
         PutLong(row.body, Hundredths(Percent(dLast, dMonthAgo)));
+        row.dMove = Percent(dLast, s->dPreClose);
         rows.push_back(std::move(row));
     }
+    // The strongest now first (the picks were made at the last finished
+    // minute).
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.dMove > b.dMove; });
     return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -345,9 +346,14 @@ TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
         auto* pTicks = dynamic_cast<CSBarBlock2*>(page->m_pSidePanel);
         ASSERT_TRUE(pInOut && pTicks);
         EXPECT_TRUE(pInOut->m_bReplay && pTicks->m_bReplay);
+        // The moment is the newest record taken by the clock: before the
+        // first record, or at the figures before the open, nothing traded.
         const int nRecord = pSet->FindRecordAt(nMoment);
-        if (nRecord < 0) {
-            EXPECT_EQ(pInOut->m_trades.Count(), 0) << "nothing recorded by then";
+        float fVolume = 0;
+        if (nRecord >= 0)
+            std::memcpy(&fVolume, reinterpret_cast<const BYTE*>(&pSet->GetRecords()[nRecord]) + 20 + 4 * FIELD_VOLUME, 4);
+        if (nRecord < 0 || fVolume <= 0) {
+            EXPECT_EQ(pInOut->m_trades.Count(), 0) << "nothing traded by the moment";
             EXPECT_FLOAT_EQ(pInOut->m_outerCell.m_fValue, 0);
             EXPECT_TRUE(pTicks->m_tickList.m_ticks.empty());
         } else {
@@ -420,9 +426,12 @@ TEST_F(PicPageSimTest, AReplayStartedLateShowsAnEarlierMomentOnEveryPane)
         EXPECT_GT(pInOut->m_outerCell.m_fValue + pInOut->m_innerCell.m_fValue, 0);
         // Each row is one of the trades the tick list shows (the newest of the
         // day by then), not the volume of a minute.
+        // The trades done by the moment: the newest record taken by the clock.
         const std::span<const ReviewRecord> records = pSet->ReplayRecords(nMoment);
+        const ReplayedMoment moment = ReplayedMomentAt(records, nMoment);
+        ASSERT_TRUE(moment.Known());
         const std::vector<TickTradeRecord> ticks =
-            CSBarBlock2::ReplayTicksAt(records.data(), static_cast<int>(records.size()), nMoment, 1000);
+            CSBarBlock2::ReplayTicksAt(records.data(), static_cast<int>(records.size()), moment.nTime, 1000);
         ASSERT_FALSE(ticks.empty());
         for (const InOutTradeRow& row : pInOut->m_trades.m_rows) {
             EXPECT_LE(row.m_nTime, nMoment);

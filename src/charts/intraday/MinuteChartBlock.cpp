@@ -223,21 +223,35 @@ void CMinuteChartBlock::ReadQuoteLine()
 
 void CMinuteChartBlock::CancelQuoteLine() { WithdrawRequest(m_dwQuoteID); }
 
+void CMinuteChartBlock::ForgetOtherFlow()
+{
+    // The figures of another stock or day go; those of this one stay until
+    // the answer replaces them (asked again, the answer may have come before
+    // a second asking reached the server, and none follows it).
+    const int nDate = TradeDate();
+    if (m_nFlowStock == m_nStockId && m_nFlowDate == nDate) return;
+    m_bigOrderPane.ClearFlowData();
+    m_ddxPane.ClearFlowData();
+    m_bbdPane.ClearFlowData();
+    m_nFlowStock = m_nStockId;
+    m_nFlowDate = nDate;
+}
+
 void CMinuteChartBlock::RequestBigOrderFlow()
 {
-    m_bigOrderPane.ClearFlowData();
+    ForgetOtherFlow();
     SendCodeRequest(SERIAL_BIG_ORDER_FLOW, MSG_BIG_ORDER_FLOW, m_nStockId);
 }
 
 void CMinuteChartBlock::RequestDdx()
 {
-    m_ddxPane.ClearFlowData();
+    ForgetOtherFlow();
     SendCodeRequest(m_dwDdxID, MSG_MINUTE_DDX, m_nStockId);
 }
 
 void CMinuteChartBlock::RequestBbd()
 {
-    m_bbdPane.ClearFlowData();
+    ForgetOtherFlow();
     SendCodeRequest(m_dwBbdID, MSG_INDEX_BBD, m_nStockId);
 }
 

@@ -77,6 +77,10 @@ public:
     void CancelQuoteLine();
     // The request of the lower pane shown (大单流向, 分时DDX, BBD), if any.
     void RequestLowerPaneFlow();
+    // Empties the flow panes when what they hold is another stock's or day's.
+    void ForgetOtherFlow();
+    int m_nFlowStock = -1;
+    int m_nFlowDate = 0;
     void RequestBigOrderFlow();
     void RequestDdx();
     void RequestBbd();
