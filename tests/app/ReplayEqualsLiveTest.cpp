@@ -289,13 +289,17 @@ protected:
         auto reset = [&] {
             for (const auto& [strBar, pt] : firsts) {
                 Press(w, pt);
-                PumpFor(30);
+                PumpFor(100);
             }
             ServerRound();
         };
         reset();
         for (const Choice& c : choices) {
             Press(w, c.pt);
+            // A bar's click reaches the page as a posted message: the pane
+            // it builds asks for its figures once that is handled, so the
+            // server's round is waited for after it.
+            PumpFor(100);
             EXPECT_TRUE(ServerRound()) << c.strName;
             out[c.strName] = Paint();
         }

@@ -241,6 +241,7 @@ void CMinuteChartBlock::RequestBigOrderFlow()
 {
     ForgetOtherFlow();
     SendCodeRequest(SERIAL_BIG_ORDER_FLOW, MSG_BIG_ORDER_FLOW, m_nStockId);
+    m_bBigOrderFlowAsked = TRUE;
 }
 
 void CMinuteChartBlock::RequestDdx()
@@ -255,7 +256,14 @@ void CMinuteChartBlock::RequestBbd()
     SendCodeRequest(m_dwBbdID, MSG_INDEX_BBD, m_nStockId);
 }
 
-void CMinuteChartBlock::CancelBigOrderFlow() { WithdrawRequest(SERIAL_BIG_ORDER_FLOW); }
+void CMinuteChartBlock::CancelBigOrderFlow()
+{
+    // The request's serial is one for every chart: a chart that did not ask
+    // (the 大势 tab's going) leaves another chart's standing.
+    if (!m_bBigOrderFlowAsked) return;
+    m_bBigOrderFlowAsked = FALSE;
+    WithdrawRequest(SERIAL_BIG_ORDER_FLOW);
+}
 void CMinuteChartBlock::CancelDdx() { WithdrawRequest(m_dwDdxID); }
 void CMinuteChartBlock::CancelBbd() { WithdrawRequest(m_dwBbdID); }
 

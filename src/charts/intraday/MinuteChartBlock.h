@@ -81,6 +81,8 @@ public:
     void ForgetOtherFlow();
     int m_nFlowStock = -1;
     int m_nFlowDate = 0;
+    // This chart stands the 大单流向 request (serial 5019, every chart's).
+    BOOL m_bBigOrderFlowAsked = FALSE;
     void RequestBigOrderFlow();
     void RequestDdx();
     void RequestBbd();

@@ -365,6 +365,32 @@ TEST_F(MinuteChartTest, LayoutMenuSendsEachPaneRequestOnce)
     EXPECT_EQ(c->m_nDataKind, 1);
 }
 
+// 大单流向's request has one serial for every chart: a chart that did not ask
+// for it (the 大势 tab's small chart going) leaves the page chart's standing;
+// the chart that asked withdraws it.
+TEST_F(MinuteChartTest, OnlyTheChartThatAskedWithdrawsTheBigOrderFlow)
+{
+    auto c = Chart();
+    CQuoteSocket* pSocket = host->m_pSocket;
+    ASSERT_TRUE(c->OnContextCommand(34125));
+    CSockData* pFlow = pSocket->GetSockData(SERIAL_BIG_ORDER_FLOW);
+    ASSERT_NE(pFlow, nullptr);
+    ASSERT_EQ(pFlow->m_header.wType, MSG_BIG_ORDER_FLOW);
+    {
+        CMinuteChartBlock tab(1);
+        tab.Init();
+        tab.SetRect(0, 0, 300, 200);
+        tab.AddData();
+        tab.RemoveData();
+    }
+    ASSERT_NE(pSocket->GetSockData(SERIAL_BIG_ORDER_FLOW), nullptr);
+    EXPECT_EQ(pSocket->GetSockData(SERIAL_BIG_ORDER_FLOW)->m_header.wType, MSG_BIG_ORDER_FLOW)
+        << "another chart's going left it standing";
+    c->RemoveData();
+    CSockData* pAfter = pSocket->GetSockData(SERIAL_BIG_ORDER_FLOW);
+    EXPECT_TRUE(pAfter == nullptr || pAfter->m_header.wType == 0) << "withdrawn by the chart that asked";
+}
+
 TEST_F(MinuteChartTest, AFirstMinuteBeyondTheDayDecodesNothing)
 {
     auto c = Chart();
