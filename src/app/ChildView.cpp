@@ -183,9 +183,7 @@ public:
         // leaves its page as it is (the chart and the replay too).
         if (m_view.m_pBlock && m_view.m_nScreen == SCREEN_STOCK_PAGE && m_view.m_pBlock->m_nStockId == nFullCode)
             return;
-        CString strCode;
-        strCode.Format("%07d", nFullCode);
-        m_view.RunKeyCommand(strCode);
+        CBlockHost::OpenStockOfRow(nFullCode);
     }
     void RunFrameCommand(UINT nID) override
     {

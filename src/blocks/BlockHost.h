@@ -167,8 +167,13 @@ public:
     // Runs a keyboard code as if typed (CChildView::RunKeyCommand).
     virtual void RunKeyCommand(const CString&) {}
     // Opens the stock of a floating window's row (a radar bar's) as its code
-    // does, unless the screen shows that stock's page already.
-    virtual void OpenStockOfRow(int nFullCode) { (void)nFullCode; }
+    // ("%07d") does; the view leaves a page that shows that stock as it is.
+    virtual void OpenStockOfRow(int nFullCode)
+    {
+        CString strCode;
+        strCode.Format("%07d", nFullCode);
+        RunKeyCommand(strCode);
+    }
     // Runs a command through the main frame's routing (view first).
     virtual void RunFrameCommand(UINT) {}
     // The length of the last message sent (bSent) or received since the
