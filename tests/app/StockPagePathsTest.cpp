@@ -236,11 +236,14 @@ protected:
         ASSERT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible()) << "the replay bar";
         m_pFrame->SendCommand(IDC_REPLAY_PLAY);
         ASSERT_TRUE(v->m_bReplayTimer);
+        // Paused, then "|<": the panes at 09:30:00.
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        m_pFrame->SendCommand(IDC_REPLAY_START);
+        ASSERT_TRUE(v->m_bReplay && !v->m_bReplayTimer);
         auto* pBoard = dynamic_cast<CQuoteBoardBlock*>(Page()->m_quote10.get());
         ASSERT_NE(pBoard, nullptr);
-        ASSERT_TRUE(Pump([&] { return pBoard->m_nReplayTime > 0; }, 20000)) << "a replay step";
-        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
-        ASSERT_TRUE(v->m_bReplay && !v->m_bReplayTimer);
+        ASSERT_TRUE(pBoard->m_bReplay);
+        ASSERT_EQ(Page()->m_nReplayTime, REPLAY_OPEN);
     }
     // Drawing mode on the page's chart and 黑马雷达 open beside it.
     void OpenFloatingWindows()
