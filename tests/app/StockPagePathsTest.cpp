@@ -39,6 +39,7 @@
 #include "blocks/QuoteCell.h"
 #include "charts/draw/DrawToolBlock.h"
 #include "charts/history/HisPic.h"
+#include "charts/history/MinuteRecord.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -48,6 +49,8 @@
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/RadarBar.h"
 #include "net/AppSession.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
 #include "pages/PageHost.h"
 #include "pages/PicBlock.h"
 #include "pages/PicTabBlock.h"
@@ -357,9 +360,20 @@ protected:
         EXPECT_GT(codes.size(), 40u);
         for (const std::string& strCode : codes)
             ways.push_back({"typed " + strCode, [this, strCode] { TypeIntoWizard(Window(), strCode); }});
-        for (const char* pszStock : {"600004", "000002"})
-            ways.push_back({std::string("typed stock ") + pszStock, [this, pszStock] { TypeIntoWizard(Window(), pszStock); },
-                            true});
+        // A Shanghai stock and a Shenzhen stock whose six digits name nothing
+        // else (000002 is also an index's).
+        std::vector<std::string> typed = {"600004"};
+        for (CGoods* p : GetDataTables().GetStocks()) {
+            const int nCode = p ? p->GetFullCode() : 0;
+            if (nCode > 1000000 && !p->IsIndex() && !GetDataTables().FindStock(nCode % 1000000)) {
+                char szCode[8];
+                std::snprintf(szCode, sizeof(szCode), "%06d", nCode % 1000000);
+                typed.push_back(szCode);
+                break;
+            }
+        }
+        for (const std::string& strStock : typed)
+            ways.push_back({"typed stock " + strStock, [this, strStock] { TypeIntoWizard(Window(), strStock); }, true});
         // The page's own keys and its context menu.
         ways.push_back({"Page Down", [this] { Key(Qt::Key_PageDown); }});
         ways.push_back({"Page Up", [this] { Key(Qt::Key_PageUp); }});
@@ -622,9 +636,25 @@ protected:
                 EXPECT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible()) << "the replay bar";
                 EXPECT_TRUE(pNow->m_bReplay) << "the page is not in the replay";
                 EXPECT_EQ(pNow->m_nReplayTime, nReplayTime) << "the page's moment";
-                auto* pBoard = dynamic_cast<CQuoteBoardBlock*>(pNow->m_quote10.get());
+                // The board the page shows: ten levels in the Level-2 layout.
+                auto* pBoard = dynamic_cast<CQuoteBoardBlock*>(pNow->IsLevel2Layout() ? pNow->m_quote10.get()
+                                                                                        : pNow->m_quote5.get());
                 if (pBoard) {
                     EXPECT_TRUE(pBoard->m_bReplay) << "the board is live";
+                }
+                // The lower pane chosen (大单流向) asks for the new stock's
+                // figures and gets them.
+                if (auto* pChart = dynamic_cast<CMinuteChartBlock*>(pNow->GetChart()); pChart && pChart->m_nLayoutMode == 10) {
+                    CQuoteSocket* pSocket = GetBlockSocket();
+                    CSockData* pFlow = pSocket ? pSocket->GetSockData(SERIAL_BIG_ORDER_FLOW) : nullptr;
+                    ASSERT_NE(pFlow, nullptr) << "大单流向 asks for nothing";
+                    EXPECT_EQ(pFlow->m_header.wType, MSG_BIG_ORDER_FLOW);
+                    const BYTE* b = pFlow->m_pBody;
+                    EXPECT_EQ((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3], pNow->m_nStockId) << "大单流向 of another stock";
+                    EXPECT_TRUE(Pump([&] {
+                        const auto& r = pChart->m_bigOrderPane.m_records;
+                        return std::any_of(r.begin(), r.end(), [](const BigOrderFlowRecord& x) { return x.buy != 0 || x.sell != 0; });
+                    }, 10000)) << "大单流向 of the new stock stays empty";
                 }
             } else if (state == PageState::Replay) {
                 // A change of screen ends it.

@@ -102,9 +102,11 @@ void CMinuteChartBlock::Init()
 void CMinuteChartBlock::AddData()
 {
     if (m_bReplay) {
-        // Asked again (a reconnect, a layout switch): the replay's minutes.
+        // Asked again (a reconnect, a layout switch, a stock switched to
+        // during the replay): the replay's minutes and the lower pane's.
         m_bFresh = TRUE;
         RequestMinutes();
+        RequestLowerPane();
         return;
     }
     if (m_pNewsList && m_nStockId >= 0) m_pNewsList->LoadTodayNews(m_nStockId % 1000000);
@@ -124,6 +126,11 @@ void CMinuteChartBlock::AddData()
     }
     RequestMinutes();
     if (!m_quoteCells.empty()) RequestQuoteLine();
+    RequestLowerPane();
+}
+
+void CMinuteChartBlock::RequestLowerPane()
+{
     if (m_nLayoutMode == 10) RequestBigOrderFlow();
     else if (m_nLayoutMode == 11) RequestDdx();
     else if (m_nLayoutMode == 12) RequestBbd();
@@ -249,13 +256,14 @@ void CMinuteChartBlock::RemoveData()
         m_nCursor = -1;
         m_nCursorY = -1;
     }
-    // The day's minutes stand through a replay (they are what it shows):
-    // a chart that goes while replaying withdraws them.
+    // The day's minutes and the lower pane's figures stand through a replay
+    // (they are what it shows): a chart that goes while replaying withdraws
+    // them.
     WithdrawRequest(m_dwDataID);
-    if (m_bReplay) return;
     CancelBigOrderFlow();
     CancelDdx();
     CancelBbd();
+    if (m_bReplay) return;
     if (!m_quoteCells.empty()) CancelQuoteLine();
 }
 
@@ -294,12 +302,19 @@ void CMinuteChartBlock::Data(BOOL bDraw)
 {
     if (m_bReplay) {
         if (CSockData* pData = TakeReply(m_dwDataID)) TakeReplayMinutes(pData->m_pReply, pData->m_nReplyLen);
+        ReadLowerPane(bDraw);
         return;
     }
     if (CSockData* pData = TakeReply(m_dwDataID)) {
         m_bDataArrived = TRUE;
         TakeMinuteReply(pData->m_pReply, pData->m_nReplyLen, bDraw);
     }
+    ReadLowerPane(bDraw);
+    if (!m_quoteCells.empty()) ReadQuoteLine();
+}
+
+void CMinuteChartBlock::ReadLowerPane(BOOL bDraw)
+{
     struct
     {
         short nLayout;
@@ -311,7 +326,6 @@ void CMinuteChartBlock::Data(BOOL bDraw)
         if (CSockData* pData = TakeReply(f.dwSerial))
             if (f.pPane->ReadFlowReply(pData->m_pReply, pData->m_nReplyLen) && bDraw && !m_bHide) RedrawBlock(this);
     }
-    if (!m_quoteCells.empty()) ReadQuoteLine();
 }
 
 void CMinuteChartBlock::OnMinutesChanged(int nFirst, int nEnd, BOOL bDraw)
@@ -466,9 +480,11 @@ void CMinuteChartBlock::BeginReplay()
     ResetData();
     CBlockBase::BeginReplay();
     // They go on standing, so every minute finished by the replay clock is
-    // the server's, also those after the replay began.
+    // the server's, also those after the replay began; so does the lower
+    // pane's request, which a stock switched to during the replay needs.
     m_bFresh = TRUE;
     RequestMinutes();
+    RequestLowerPane();
 }
 
 void CMinuteChartBlock::EndReplay()

@@ -81,6 +81,10 @@ public:
     void CancelBigOrderFlow();
     void CancelDdx();
     void CancelBbd();
+    // The lower pane's figures (大单流向, 分时DDX, BBD) asked for, and their
+    // replies taken; live and during a replay alike.
+    void RequestLowerPane();
+    void ReadLowerPane(BOOL bDraw);
     void OnMinutesChanged(int nFirst, int nEnd, BOOL bDraw);
     BOOL UpdateRanges(int nFirst, int nEnd);
     BOOL UpdateLowerPane(int nFirst, int nEnd);
