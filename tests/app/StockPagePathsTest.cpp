@@ -563,7 +563,20 @@ protected:
         const std::string strKind = std::string(typeid(*pScreen).name()) + "/" + std::to_string(v->m_nScreen);
         if (!m_walked.insert(strKind).second) return;
         SCOPED_TRACE(strWay + ": the screen " + strKind);
-        PumpFor(300);
+        // The screen's rows in: a stock it draws (a screen of none, a
+        // price table or an empty sector, waits its limit once).
+        auto firstStockDrawn = [&](CPoint& pt) {
+            blocktest::DrawnTexts drawn;
+            PaintView(drawn);
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                pt = drawn.rects[i].CenterPoint();
+                if (v->m_rcBlock.PtInRect(pt) && pScreen->m_rect.PtInRect(pt) && StockNamedBy(drawn.texts[i]) > 0)
+                    return true;
+            }
+            return false;
+        };
+        CPoint ptStock;
+        Pump([&] { return firstStockDrawn(ptStock); }, 2000);
         auto backToScreen = [&](const char* pszGesture) {
             CPicBlock* pPage = Page();
             if (std::getenv("TVORK_PATHS_TRACE")) {
@@ -588,19 +601,11 @@ protected:
         backToScreen("Enter on a row");
         if (v->m_pBlock != pScreen) return;
         // A double-click on the first stock the screen shows.
-        blocktest::DrawnTexts drawn;
-        PaintView(drawn);
-        for (size_t i = 0; i < drawn.texts.size(); ++i) {
-            const CPoint pt = drawn.rects[i].CenterPoint();
-            if (!v->m_rcBlock.PtInRect(pt) || !pScreen->m_rect.PtInRect(pt)) continue;
-            const int nStock = StockNamedBy(drawn.texts[i]);
-            if (nStock <= 0) continue;
-            m_nExpected = 0;
-            ClickView(pt, true);
-            PumpFor(50);
-            backToScreen("a double-click on a stock shown");
-            break;
-        }
+        if (!firstStockDrawn(ptStock)) return;
+        m_nExpected = 0;
+        ClickView(ptStock, true);
+        PumpFor(50);
+        backToScreen("a double-click on a stock shown");
     }
 
     void TakeWay(const Way& way, PageState state)
@@ -666,8 +671,11 @@ protected:
             }
             ExpectChosenPanes(pNow);
         }
-        // A screen of another kind, which the user leaves by Esc.
-        if (!pNow && v->m_pBlock && v->m_nScreen < SCREEN_HOME && v->GetHistoryCount() > nHistory && !HasRadarWindow()) {
+        // A screen of another kind, which the user leaves by Esc, and the
+        // ways it offers to a stock page (a replay has ended on the way there:
+        // its walk is the live state's).
+        if (!pNow && state != PageState::Replay && v->m_pBlock && v->m_nScreen < SCREEN_HOME &&
+            v->GetHistoryCount() > nHistory && !HasRadarWindow()) {
             ASSERT_NO_FATAL_FAILURE(WalkScreen(way.strName));
         }
         // Esc goes back to the page and stock left, live, with its bars.
