@@ -177,6 +177,14 @@ public:
         return GetWebLists().m_todayNews.Get();
     }
     void RunKeyCommand(const CString& strCode) override { m_view.RunKeyCommand(strCode); }
+    void OpenStockOfRow(int nFullCode) override
+    {
+        // A click, a double-click or Enter on the row of the stock shown
+        // leaves its page as it is (the chart and the replay too).
+        if (m_view.m_pBlock && m_view.m_nScreen == SCREEN_STOCK_PAGE && m_view.m_pBlock->m_nStockId == nFullCode)
+            return;
+        CBlockHost::OpenStockOfRow(nFullCode);
+    }
     void RunFrameCommand(UINT nID) override
     {
         if (g_pMainFrame && g_pMainFrame->IsWindow())

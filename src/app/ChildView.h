@@ -154,6 +154,13 @@ public:
     int GetHistoryCount() const { return static_cast<int>(m_arrHistBlocks.size()); }
     // Shows a block as the screen nScreen, keeping the history or not.
     void ShowScreenBlock(CBlockBase* pBlock, int nScreen, BOOL bKeepHistory = TRUE);
+    // A stock page shown in place of the stock page replaying, the page left
+    // kept for Back, live: the replay goes on on the new page at its moment,
+    // paused or running as it was (a stock code typed on the page).
+    void ShowStockPageInReplay(CBlockBase* pPage);
+    // The replay stopped for a switch of the screen's stock starts again on
+    // it, paused (bRan FALSE) or running, its moment shown at once.
+    void ResumeReplay(BOOL bRan);
     void HideOnlineWnd();
     void HideDoctorWnd();
 
@@ -274,6 +281,8 @@ public:
 
     // -- members (see the class comment)
     int m_nStockId = 600000;
+    // A code the user typed (the keyboard wizard's) is being run.
+    BOOL m_bCodeTyped = FALSE;
     BOOL m_bOffline = TRUE;
     BOOL m_bReplay = FALSE;
     int m_nReplayTime = REPLAY_OPEN;
@@ -419,6 +428,18 @@ private:
     // The tip window beside the cursor after a routed move.
     void UpdateLineTip(CPoint point);
 
+    // ShowBlock leaves the replay and its bar to the new screen.
+    BOOL m_bReplayGoesOn = FALSE;
+    // The screen the current block was shown as: a window laid over the
+    // block area (金股扫描, 专家在线, 我的资讯) takes m_nScreen and
+    // m_nLastScreen while the block stays under it, and the back history
+    // keeps the block as its own screen.
+    int m_nBlockScreen = -1;
+    // The block under a window laid over the block area shown again, as it
+    // was left and live, the window closed by Esc.
+    void ReturnToBlock();
+    // The whole view drawn at once, outside a paint.
+    void DrawViewNow();
     std::unique_ptr<CServices> m_pServices;
     std::unique_ptr<CHost> m_pHost;
     // The charts the pages ask for, installed while the view exists.

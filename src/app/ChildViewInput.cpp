@@ -44,6 +44,10 @@ void CChildView::KeyDown(UINT nChar)
         return;
     }
     if (nChar == VK_ESCAPE) {
+        // A window laid over a screen block (金股扫描, 专家在线, 我的资讯) is
+        // the screen Esc leaves: the block under it shows again.
+        const BOOL bOverBlock = m_pBlock && m_nBlockScreen >= 0 && m_nBlockScreen < SCREEN_HOME &&
+                                (HasRadarWindow() || IsConsultWindowShown() || HasWebDeskWindow());
         CloseNewsWindow();
         if (HasRadarWindow()) {
             theApp.SetHomeMode();
@@ -51,6 +55,10 @@ void CChildView::KeyDown(UINT nChar)
         }
         if (g_pMainFrame) g_pMainFrame->CloseContentWindows();
         SetFocus();
+        if (bOverBlock) {
+            ReturnToBlock();
+            return;
+        }
     } else if (nChar >= VK_F1 && nChar <= VK_F10) {
         CString strCode;
         strCode.Format("%02d", static_cast<int>(nChar - VK_F1 + 1) + (GetKeyState(VK_SHIFT) < 0 ? 10 : 0));
@@ -84,7 +92,10 @@ void CChildView::CharInput(UINT nChar)
     const BOOL bAlnum = (nChar >= '0' && nChar <= '9') || (nChar >= 'A' && nChar <= 'Z') || (nChar >= 'a' && nChar <= 'z');
     if (!bAlnum) return;
     CString strCode;
-    if (RunKeyWizard(this, nChar, 2 * m_sizeChar.cy, strCode) && !strCode.IsEmpty()) RunKeyCommand(strCode);
+    if (!RunKeyWizard(this, nChar, 2 * m_sizeChar.cy, strCode) || strCode.IsEmpty()) return;
+    m_bCodeTyped = TRUE;
+    RunKeyCommand(strCode);
+    m_bCodeTyped = FALSE;
 }
 
 void CChildView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)

@@ -119,6 +119,15 @@ void CChildView::OpenStockPage(int nFullCode, BOOL bLong)
     pPage->m_nChartMode = m_bHisMode ? 1 : 0;
     pPage->SetStockId(nFullCode);
     SetPageSector(*pPage, nullptr);
+    // A code typed on the stock page during a replay switches the stock
+    // within the replay, as Page Up/Down do; any other way here (a radar
+    // row, a list's code) is a change of screen, which ends it.
+    if (m_bCodeTyped && m_bReplay && dynamic_cast<CPicBlock*>(m_pBlock)) {
+        m_nScreen = SCREEN_STOCK_PAGE;
+        ShowStockPageInReplay(pPage);
+        m_nLastScreen = SCREEN_STOCK_PAGE;
+        return;
+    }
     ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
 }
 

@@ -38,10 +38,35 @@ void CChildView::HideDoctorWnd()
     if (g_pMainFrame) g_pMainFrame->SendMessage(WM_FRAME_HIDE_WINDOW, 1, 0);
 }
 
+void CChildView::ShowStockPageInReplay(CBlockBase* pPage)
+{
+    const BOOL bRan = m_bReplayTimer;
+    // The page left ends its own replay (its panes give their records back
+    // and ask for the live ones) before it goes to the back history.
+    StopReplay(TRUE);
+    m_bReplayGoesOn = TRUE;
+    ShowBlock(pPage, TRUE);
+    m_bReplayGoesOn = FALSE;
+    if (m_pBlock != pPage) return;
+    ResumeReplay(bRan);
+    // The replay bar goes to the strip the new page's chart leaves it.
+    m_pBlock->ShowControlBars();
+}
+
+void CChildView::ResumeReplay(BOOL bRan)
+{
+    StartReplay();
+    if (!bRan) StopReplay(FALSE);
+    ReplayToClock();
+    // Paused, the stock's records may come after this moment was shown.
+    m_bReplayAwaitsRecords = !bRan;
+}
+
 void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
 {
     theApp.SetBlockMode();
-    HideFloatingBars();
+    // Every change of screen ends a replay, but the one that goes on with it.
+    HideFloatingBars(!m_bReplayGoesOn);
     m_bAutoPage = FALSE;
     m_bHisMode = FALSE;
     RemoveScreenData();
@@ -52,7 +77,8 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
         if (bKeepHistory) {
             m_pBlock->m_bOffScreen = TRUE;
             m_arrHistBlocks.insert(m_arrHistBlocks.begin(), m_pBlock);
-            m_arrHistScreens.insert(m_arrHistScreens.begin(), m_nLastScreen);
+            // The block's own screen, not a window's laid over it since.
+            m_arrHistScreens.insert(m_arrHistScreens.begin(), m_nBlockScreen >= 0 ? m_nBlockScreen : m_nLastScreen);
             m_arrHistStocks.insert(m_arrHistStocks.begin(), m_nStockId);
             m_arrHistDays.insert(m_arrHistDays.begin(), GetDataTables().GetTradeDateInt());
             if (static_cast<int>(m_arrHistBlocks.size()) > MAX_HISTORY) {
@@ -69,6 +95,7 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
     // A drag on the screen that goes ends with it.
     m_pCaptureBlock = nullptr;
     m_pBlock = pBlock;
+    m_nBlockScreen = pBlock ? m_nScreen : -1;
     if (m_pBlock) m_pBlock->m_bOffScreen = FALSE;
 
     if (m_nScreen >= SCREEN_HOME) {
@@ -80,14 +107,17 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
         m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
         m_pBlock->AddData();
         HideStartWindows();
-        if (IsWindow()) {
-            CDC* pDC = CWnd::GetDC();
-            if (pDC) {
-                pDC->SetBkMode(TRANSPARENT);
-                DrawAll(pDC);
-                CWnd::ReleaseDC(pDC);
-            }
-        }
+        DrawViewNow();
+    }
+}
+
+void CChildView::DrawViewNow()
+{
+    if (!IsWindow()) return;
+    if (CDC* pDC = CWnd::GetDC()) {
+        pDC->SetBkMode(TRANSPARENT);
+        DrawAll(pDC);
+        CWnd::ReleaseDC(pDC);
     }
 }
 
@@ -98,10 +128,11 @@ void CChildView::GoBack()
     if (theApp.m_bHomeMode) m_nScreen = m_nLastScreen = SCREEN_HOME;
     if (theApp.m_bWindowMode) m_nScreen = m_nLastScreen = SCREEN_FRAME_WINDOW;
     BOOL bSameDay = TRUE;
+    m_nBlockScreen = -1;
     if (!m_arrHistBlocks.empty()) {
         m_pBlock = m_arrHistBlocks.front();
         m_pBlock->m_bOffScreen = FALSE;
-        m_nScreen = m_nLastScreen = m_arrHistScreens.front();
+        m_nScreen = m_nLastScreen = m_nBlockScreen = m_arrHistScreens.front();
         bSameDay = m_arrHistDays.front() == GetDataTables().GetTradeDateInt();
         m_arrHistBlocks.erase(m_arrHistBlocks.begin());
         m_arrHistScreens.erase(m_arrHistScreens.begin());
@@ -114,6 +145,9 @@ void CChildView::GoBack()
     if (m_nScreen < SCREEN_HOME) {
         if (m_pBlock) {
             RestartBlock(bSameDay);
+            // The screen's floating bars come back as it was left (a chart in
+            // drawing mode has its drawing-tool bar again).
+            m_pBlock->ShowControlBars();
         } else {
             theApp.SetHomeMode();
         }
@@ -130,6 +164,17 @@ void CChildView::GoBack()
             CWnd::ReleaseDC(pDC);
         }
     }
+}
+
+void CChildView::ReturnToBlock()
+{
+    theApp.SetBlockMode();
+    m_nScreen = m_nLastScreen = m_nBlockScreen;
+    HideStartWindows();
+    // The window's opening withdrew the block's requests and hid its bars.
+    RestartBlock(TRUE);
+    m_pBlock->ShowControlBars();
+    DrawViewNow();
 }
 
 void CChildView::CloseScreen(BOOL bClearHistory)
@@ -204,13 +249,7 @@ void CChildView::OnNewTradeDay()
     }
     if (m_tickerBlock) m_tickerBlock->OnNewTradeDay();
     RestartLevel2Windows();
-    if (m_nScreen < SCREEN_WEB && IsWindow()) {
-        if (CDC* pDC = CWnd::GetDC()) {
-            pDC->SetBkMode(TRANSPARENT);
-            DrawAll(pDC);
-            CWnd::ReleaseDC(pDC);
-        }
-    }
+    if (m_nScreen < SCREEN_WEB) DrawViewNow();
 }
 
 void CChildView::RemoveScreenData()

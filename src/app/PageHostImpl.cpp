@@ -84,9 +84,9 @@ void CAppPageHost::ShowPriceQueryBar()
     if (bar.IsWindow() && !bar.IsWindowVisible()) bar.ShowWindow(SW_SHOW);
 }
 
-BOOL CAppPageHost::PauseReplay()
+BOOL CAppPageHost::PauseReplay(const CBlockBase* pPage)
 {
-    if (!m_pView || !m_pView->m_bReplay) return FALSE;
+    if (!m_pView || !m_pView->m_bReplay || m_pView->m_pBlock != pPage) return FALSE;
     m_bReplayRan = m_pView->m_bReplayTimer;
     m_pView->StopReplay(TRUE);
     return TRUE;
@@ -94,14 +94,9 @@ BOOL CAppPageHost::PauseReplay()
 
 void CAppPageHost::ResumeReplay()
 {
-    if (!m_pView) return;
     // The replay goes on as it was, paused or running, and the panes show
     // the new stock at the replay's moment at once, not from the next step.
-    m_pView->StartReplay();
-    if (!m_bReplayRan) m_pView->StopReplay(FALSE);
-    m_pView->ReplayToClock();
-    // Paused, the stock's records may come after this moment was shown.
-    m_pView->m_bReplayAwaitsRecords = !m_bReplayRan;
+    if (m_pView) m_pView->ResumeReplay(m_bReplayRan);
 }
 
 void CAppPageHost::StartAnnualReport(int nFullCode)

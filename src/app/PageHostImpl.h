@@ -26,7 +26,7 @@ public:
     BOOL AskBigOrderThreshold(int& nValue) override;
     BOOL ShowNewsViewer(CBlockBase* pNewsBlock) override;
     void ShowPriceQueryBar() override;
-    BOOL PauseReplay() override;
+    BOOL PauseReplay(const CBlockBase* pPage) override;
     void ResumeReplay() override;
     void StartAnnualReport(int nFullCode) override;
 

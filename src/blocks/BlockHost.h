@@ -166,6 +166,14 @@ public:
     // -- what a few blocks ask of the view besides (the defaults do nothing)
     // Runs a keyboard code as if typed (CChildView::RunKeyCommand).
     virtual void RunKeyCommand(const CString&) {}
+    // Opens the stock of a floating window's row (a radar bar's) as its code
+    // ("%07d") does; the view leaves a page that shows that stock as it is.
+    virtual void OpenStockOfRow(int nFullCode)
+    {
+        CString strCode;
+        strCode.Format("%07d", nFullCode);
+        RunKeyCommand(strCode);
+    }
     // Runs a command through the main frame's routing (view first).
     virtual void RunFrameCommand(UINT) {}
     // The length of the last message sent (bSent) or received since the

@@ -203,9 +203,11 @@ void CStockGridBlock::SyncColumns()
     }
 }
 
-int CStockGridBlock::KeyDown(UINT)
+int CStockGridBlock::KeyDown(UINT nChar)
 {
-    return TRUE;
+    // The grid takes every key but Esc, which leaves the screen as on any
+    // other (swallowed, it kept the user on the page, 返回 too).
+    return nChar != VK_ESCAPE;
 }
 
 void CStockGridBlock::LButtonDown(CPoint pt)

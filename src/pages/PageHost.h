@@ -39,9 +39,10 @@ public:
     virtual BOOL IsCtrlDown() = 0;
     // Shows the main frame's price-query bar when it is hidden.
     virtual void ShowPriceQueryBar() {}
-    // Stops the view's replay when it runs; TRUE when it did (ResumeReplay
-    // starts it again, paused or running as it was, at its moment).
-    virtual BOOL PauseReplay() { return FALSE; }
+    // Stops the view's replay when it runs on pPage, the screen shown; TRUE
+    // when it did (ResumeReplay starts it again, paused or running as it
+    // was, at its moment). A page being made or kept for Back leaves it be.
+    virtual BOOL PauseReplay(const CBlockBase* pPage) { (void)pPage; return FALSE; }
     virtual void ResumeReplay() {}
     // Sets the view's flag that the ranking panel's requests stand.
     virtual void SetRankFlag() {}
@@ -78,6 +79,7 @@ PicPageFlags& GetPicPageFlags();
 struct PicPageSetup
 {
     short m_nTab = 0;          // the tab under the quote panel (0-3)
+    short m_nPeriod = 1;       // the K-line chart's period (1-9), 日线 at first
     short m_nSidePanel = 0;    // the Level-2 side panel (0-4)
     short m_nLowerPane = -1;   // the intraday chart's layout mode; -1 none chosen
     short m_nRankTab = 4;      // the Level-2 ranking panel's tab (0-6), 委托队列 at first

@@ -147,7 +147,7 @@ void CPicBlock::SetStockId(long nFullCode)
     }
     // A replay follows the new stock from the start.
     CPageHost* pPages = GetPageHost();
-    const BOOL bReplay = pPages && pPages->PauseReplay();
+    const BOOL bReplay = pPages && pPages->PauseReplay(this);
     m_nStockId = static_cast<int>(nFullCode);
     if (m_pRankPanel) m_pRankPanel->SetStockId(nFullCode);
     if (m_quote10) m_quote10->SetStockId(nFullCode);

@@ -75,6 +75,10 @@ void CPicBlock::BuildMainChart()
         p->m_pHostPage = this;
         p->m_pReadoutFollower = this;
         p->m_bDefaultCharts = m_bDefaultCharts;
+        // The period the user last chose on a page's K-line chart, whichever
+        // way this chart came (a typed code, F5, Page Up/Down into the other
+        // market, a radar row).
+        p->m_nPeriod = GetPicPageSetup().m_nPeriod;
         p->SetStockId(m_nStockId);
         pChart = p;
     } else {
@@ -256,6 +260,9 @@ void CPicBlock::FollowSetup()
         RetireChild(m_pChart);
         BuildMainChart();
     }
+    // The K-line chart takes the period chosen meanwhile.
+    if (auto* pHis = m_nChartMode == 1 ? dynamic_cast<CHisPic*>(m_pChart.get()) : nullptr)
+        pHis->SetPeriod(setup.m_nPeriod);
     // The ranking panel asks for the tab's rows as the page is shown.
     if (m_pRankPanel && setup.m_nRankTab != m_pRankPanel->m_nCurTab) m_pRankPanel->ShowTab(setup.m_nRankTab);
     AdoptParts();
@@ -348,7 +355,12 @@ void CPicBlock::SetSidePanel(int nNumber)
 
 void CPicBlock::FollowReadout(CHisPic* pChart)
 {
-    if (pChart != m_pChart.get() || m_nChartMode != 1 || m_nTab != 4 || !m_bChipShown) return;
+    if (pChart != m_pChart.get() || m_nChartMode != 1) return;
+    // The chart draws its read-outs after every change of its period (a key,
+    // a code, its menu, a button): the pages opened next take that period.
+    if (pChart->m_nPeriod >= PERIOD_DAY && pChart->m_nPeriod <= PERIOD_MIN60)
+        GetPicPageSetup().m_nPeriod = pChart->m_nPeriod;
+    if (m_nTab != 4 || !m_bChipShown) return;
     // Drawn again only when the figures changed: the page's own drawing
     // draws the chart, then the chip blocks.
     if (pChart->CalcChipDistribution(FALSE)) RefreshChips(TRUE);

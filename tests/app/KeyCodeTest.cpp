@@ -1107,28 +1107,6 @@ TEST_F(KeyCodes, LoginWhileConnectedAsksFirst)
 
 }  // namespace
 
-namespace {
-
-// Types the keys into the main window as a keyboard does, Return last: the
-// first opens the keyboard wizard, the others reach it through the window
-// system; the wizard is closed should they be lost.
-void TypeIntoWizard(QWindow* pWindow, const std::string& strKeys)
-{
-    auto press = [&](int nKey, const QString& text) {
-        qt_handleKeyEvent(pWindow, QEvent::KeyPress, nKey, Qt::NoModifier, text, false, 1);
-        qt_handleKeyEvent(pWindow, QEvent::KeyRelease, nKey, Qt::NoModifier, text, false, 1);
-    };
-    auto keyOf = [](char c) { return c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : Qt::Key_A + (c - 'A'); };
-    const std::string strRest = strKeys.substr(1);
-    QTimer::singleShot(0, [=] {
-        for (char c : strRest) press(keyOf(c), QString(QLatin1Char(c)));
-        press(Qt::Key_Return, QStringLiteral("\r"));
-    });
-    press(keyOf(strKeys[0]), QString(QLatin1Char(strKeys[0])));
-}
-
-}  // namespace
-
 // On the F10 page only a stock's code switches the page: KDJ (offered as
 // "KDJ     KDJ指标") read as a number showed the page of code 0, an F-key
 // code or a sector index the page of that number. Any other code does there

@@ -146,24 +146,6 @@ TEST_F(PagesWiring, MenusOpenTheIndexPageAndTheMultiStockScreen)
     EXPECT_NE(Current<CStockPageBlock>(), nullptr);
 }
 
-namespace {
-
-// Every command entry of a menu and its submenus: id and the path of captions.
-void CollectMenuEntries(CMenu& menu, const CString& strPath, std::vector<std::pair<UINT, CString>>& entries)
-{
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        CString strText;
-        menu.GetMenuString(static_cast<UINT>(i), strText, MF_BYPOSITION);
-        if (CMenu* pSub = menu.GetSubMenu(i)) {
-            CollectMenuEntries(*pSub, strPath + strText + " > ", entries);
-            continue;
-        }
-        if (const UINT nID = menu.GetMenuItemID(i); nID != 0) entries.emplace_back(nID, strPath + strText);
-    }
-}
-
-}  // namespace
-
 // 多股同列 > 商品顺序 shared its command id with 资讯 > 我的资讯 > 信息早报, so
 // it opened the web page of the morning news. Each entry of the main menu
 // now has an id of its own, and 商品顺序 shows the intraday charts of the

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/ChildView.h"
 #include "app/StockApp.h"
@@ -14,7 +16,42 @@
 #include "platform/SingleInstance.h"
 #include "platform/SystemPath.h"
 
+// The toolkit's own entry for a key from the window system (its test
+// library declares it the same way): a window that a modal dialog blocks
+// drops such a key, as it drops a real one.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
 namespace shelltest {
+
+void CollectMenuEntries(CMenu& menu, const CString& strPath, std::vector<std::pair<UINT, CString>>& entries)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        CString strText;
+        menu.GetMenuString(static_cast<UINT>(i), strText, MF_BYPOSITION);
+        if (CMenu* pSub = menu.GetSubMenu(i)) {
+            CollectMenuEntries(*pSub, strPath + strText + " > ", entries);
+            continue;
+        }
+        if (const UINT nID = menu.GetMenuItemID(i); nID != 0) entries.emplace_back(nID, strPath + strText);
+    }
+}
+
+void TypeIntoWizard(QWindow* pWindow, const std::string& strKeys)
+{
+    if (strKeys.empty()) return;
+    auto press = [pWindow](int nKey, const QString& text) {
+        qt_handleKeyEvent(pWindow, QEvent::KeyPress, nKey, Qt::NoModifier, text, false, 1);
+        qt_handleKeyEvent(pWindow, QEvent::KeyRelease, nKey, Qt::NoModifier, text, false, 1);
+    };
+    auto keyOf = [](char c) { return c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : Qt::Key_A + (c - 'A'); };
+    const std::string strRest = strKeys.substr(1);
+    QTimer::singleShot(0, [=] {
+        for (char c : strRest) press(keyOf(c), QString(QLatin1Char(c)));
+        press(Qt::Key_Return, QStringLiteral("\r"));
+    });
+    press(keyOf(strKeys[0]), QString(QLatin1Char(strKeys[0])));
+}
 
 std::vector<NotingBrowser*> NotingBrowser::s_made;
 BOOL NotingBrowser::s_bHoldsNew = FALSE;

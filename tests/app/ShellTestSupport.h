@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MessageBoxRecorder.h"
@@ -17,7 +18,10 @@
 #include "app/MainFrame.h"
 #include "blocks/BlockBase.h"
 #include "platform/Dialog.h"
+#include "platform/Menu.h"
 #include "platform/WebBrowser.h"
+
+class QWindow;
 
 namespace shelltest {
 
@@ -119,6 +123,15 @@ using nettest::PumpFor;
 // folder, loaded, as an installed client has it (use under
 // ASSERT_NO_FATAL_FAILURE).
 void LoadProgramFormulas(const testsupport::TempDir& appDir);
+
+// Every command entry of a menu and its submenus: id and the path of captions
+// ("分析 > 多股同列 > 自选股").
+void CollectMenuEntries(CMenu& menu, const CString& strPath, std::vector<std::pair<UINT, CString>>& entries);
+
+// Types the keys (digits and capital letters) into the main window as a
+// keyboard does, Return last: the first opens the keyboard wizard, the others
+// reach it through the window system.
+void TypeIntoWizard(QWindow* pWindow, const std::string& strKeys);
 
 // Takes from the view what a window manager's border and title bar (icewm's)
 // take on a desktop, where the restored geometry is the frame's with them.

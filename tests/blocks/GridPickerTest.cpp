@@ -135,6 +135,7 @@ TEST_F(GridTest, RowsFollowTheSectorAndKeysAreSwallowed)
     EXPECT_EQ(p->m_header.wType, MSG_STOCK_GRID);
     EXPECT_TRUE(grid.KeyDown(VK_RETURN));
     EXPECT_TRUE(grid.KeyDown('A'));
+    EXPECT_FALSE(grid.KeyDown(VK_ESCAPE)) << "Esc is the view's, which leaves the screen";
     EXPECT_TRUE(grid.OnCommand(12345));
     blocktest::DrawnTexts drawn;
     CDC* pDC = host.GetDC();

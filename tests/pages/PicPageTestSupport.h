@@ -33,9 +33,9 @@ public:
     CPoint GetMousePos() override { return m_ptMouse; }
     BOOL IsCtrlDown() override { return m_bCtrl; }
     void ShowPriceQueryBar() override { ++m_nPriceBarShows; }
-    BOOL PauseReplay() override
+    BOOL PauseReplay(const CBlockBase* pPage) override
     {
-        if (!m_bReplay) return FALSE;
+        if (!m_bReplay || (m_pPage && pPage != m_pPage)) return FALSE;
         m_bReplay = FALSE;
         ++m_nReplayPauses;
         return TRUE;

@@ -1,7 +1,6 @@
 #include "level2/tick/RadarBar.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "blocks/BlockBase.h"
@@ -189,8 +188,19 @@ BOOL CRadarBar::OnListKey(UINT nKey)
 {
     switch (nKey) {
     case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: return FALSE;
+    case VK_RETURN:
+        // Enter opens the row's stock as a click does; it never reaches the
+        // page, whose chart it would switch.
+        OpenRow(m_list.GetNextItem(-1, LVNI_SELECTED));
+        return TRUE;
     default: return HandKeyToView(nKey);
     }
+}
+
+void CRadarBar::OpenRow(int nItem)
+{
+    if (nItem < 0 || nItem >= m_list.GetItemCount()) return;
+    if (CBlockHost* pHost = GetBlockHost()) pHost->OpenStockOfRow(static_cast<int>(m_list.GetItemData(nItem)));
 }
 
 BOOL CRadarBar::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
@@ -212,10 +222,14 @@ BOOL CRadarBar::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
         if (nCode != m_nSelectedCode) {
             m_nSelected = static_cast<short>(pNm->iItem);
             m_nSelectedCode = nCode;
-            char szCode[16];
-            std::snprintf(szCode, sizeof(szCode), "%07ld", static_cast<long>(nCode));
-            if (CBlockHost* pHost = GetBlockHost()) pHost->RunKeyCommand(szCode);
+            OpenRow(pNm->iItem);
         }
+        return TRUE;
+    }
+    // A click or a double-click on a row opens its stock, the row already
+    // selected too (the page may have moved on to another stock since).
+    if ((pHdr->code == NM_CLICK || pHdr->code == NM_DBLCLK) && pNm->iItem >= 0) {
+        OpenRow(pNm->iItem);
         return TRUE;
     }
     return CWnd::OnNotify(nID, pHdr, pResult);

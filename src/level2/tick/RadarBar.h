@@ -1,7 +1,8 @@
 // The four radar result bars: floating bars of the main frame, one per radar
 // category, each listing the stocks the quote server picked (request 11101)
 // under a caption that sums the category up. A shown bar keeps its request
-// standing; selecting a row opens the stock in the main view.
+// standing; selecting a row, a click or a double-click on it and Enter open
+// its stock in the main view.
 #pragma once
 
 #include "level2/tick/RadarData.h"
@@ -90,5 +91,7 @@ private:
     void RestoreSelection();
     // Hands a key the list does not use to the main view; TRUE when it did.
     BOOL OnListKey(UINT nKey);
+    // Opens the stock of the row in the main view (unless it shows it).
+    void OpenRow(int nItem);
     CString m_strCaption;
 };

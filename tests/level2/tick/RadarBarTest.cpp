@@ -3,6 +3,8 @@
 // category pane and chart pane.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -446,6 +448,26 @@ TEST_F(RadarBarTest, AShownBarsListHasTheKeyboardAndHandsOnWhatItDoesNotUse)
     strCode.Format("%07d", static_cast<int>(pBar->m_list.GetItemData(nCurrent + 1)));
     EXPECT_EQ(host.m_codes[0], strCode);
     EXPECT_EQ(host.m_viewKeys.size(), 2u) << "the arrow stays with the list";
+
+    // Enter on the chosen row opens its stock as a click does (the view
+    // leaves a page of that stock as it is), and never reaches the view's
+    // keys, where it would switch the page's chart.
+    key(Qt::Key_Return);
+    ASSERT_EQ(host.m_codes.size(), 2u);
+    EXPECT_EQ(host.m_codes[1], strCode);
+    EXPECT_EQ(host.m_viewKeys.size(), 2u) << "Enter went on to the view";
+    // A click and a double-click on the row already chosen open it again
+    // (the page may have moved on to another stock meanwhile).
+    auto* pTree = qobject_cast<QTreeWidget*>(list);
+    ASSERT_NE(pTree, nullptr);
+    const QPoint pt = pTree->visualItemRect(pTree->topLevelItem(nCurrent + 1)).center();
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, pt);
+    ASSERT_EQ(host.m_codes.size(), 3u) << "a click on the chosen row";
+    EXPECT_EQ(host.m_codes[2], strCode);
+    QTest::mouseDClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, pt);
+    ASSERT_GE(host.m_codes.size(), 4u) << "a double-click on the chosen row";
+    EXPECT_EQ(host.m_codes.back(), strCode);
+    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_SELECTED), nCurrent + 1);
 }
 
 // Every bar opens wide enough for all its columns (the last, 月涨幅 of the
