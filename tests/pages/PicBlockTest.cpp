@@ -956,12 +956,12 @@ TEST_F(PicPageTest, AddToSectorWithoutASectorSaysHowToMakeOne)
             EXPECT_TRUE(p.OnContextCommand(static_cast<UINT>(pItem->m_pSubMenu->GetItem(0)->m_nID)));
             EXPECT_TRUE(IsStockInGroup("自定义板块", c.pszSector, 600000));
             ASSERT_EQ(boxes.Texts().size(), 1u);
-            EXPECT_NE(boxes.Texts()[0], NO_USER_SECTOR_TEXT);
+            EXPECT_NE(boxes.Texts()[0], NoUserSectorText());
             continue;
         }
         EXPECT_EQ(pItem->m_pSubMenu, nullptr) << "no submenu to hold the keyboard";
         EXPECT_TRUE(p.OnContextCommand(static_cast<UINT>(pItem->m_nID)));
-        EXPECT_EQ(boxes.Texts(), std::vector<CString>{NO_USER_SECTOR_TEXT});
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{NoUserSectorText()});
     }
 }
 
