@@ -239,8 +239,6 @@ std::vector<WalkScreen> MakeScreens()
     for (const UINT nCommand : {32862u, 32863u}) {
         const std::string strName = nCommand == 32862u ? "成交明细" : "分价明细";
         s.push_back({strName, "ChipsAndDetails", [strName, nCommand](CMainFrame& frame) {
-                         if (CPicBlock* pPage = dynamic_cast<CPicBlock*>(ViewOf(frame)->m_pBlock))
-                             pPage->SetViewTab(0);
                          ViewOf(frame)->RunKeyCommand("0600000");
                          frame.SendCommand(nCommand);
                          return ViewOf(frame)->m_pBlock ? ScreenOpened::Yes : Fail(strName, "no block");

@@ -321,12 +321,13 @@ int TextCheck::ShownTexts() const
     return n;
 }
 
-std::vector<std::string> TextCheck::ShownTextLines() const
+std::vector<std::string> TextCheck::ShownTextLines(const QRect& within) const
 {
     std::vector<std::string> lines;
     for (const Surface& surface : Replay())
         for (const Shown& s : surface.shown) {
             const QRect& r = s.text.rect;
+            if (!within.isNull() && !within.contains(r.center())) continue;
             char where[96];
             std::snprintf(where, sizeof where, " %d,%d %dx%d #%06x ", r.left(), r.top(), r.width(), r.height(),
                           static_cast<unsigned>(s.text.colour & 0xFFFFFF));
