@@ -16,11 +16,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <typeinfo>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,8 +48,10 @@
 #include "formula/IndicatorDef.h"
 #include "formula_ui/FormulaEditDlg.h"
 #include "formula_ui/FormulaPlatformDlg.h"
+#include "level2/L2RankBlock.h"
 #include "level2/tick/RadarWnd.h"
 #include "net/AppSession.h"
+#include "news/UrlList.h"
 #include "pages/ButtonBarBlock.h"
 #include "pages/PageHost.h"
 #include "pages/PicBlock.h"
@@ -96,9 +101,18 @@ std::string Difference(const std::vector<std::string>& a, const std::vector<std:
     std::set_difference(sa.begin(), sa.end(), sb.begin(), sb.end(), std::back_inserter(onlyA));
     std::set_difference(sb.begin(), sb.end(), sa.begin(), sa.end(), std::back_inserter(onlyB));
     std::string out = "\n  " + std::to_string(a.size()) + " texts against " + std::to_string(b.size());
-    for (size_t i = 0; i < onlyA.size() && i < 12; ++i) out += "\n  before only: " + onlyA[i];
-    for (size_t i = 0; i < onlyB.size() && i < 12; ++i) out += "\n  fresh only:  " + onlyB[i];
+    for (size_t i = 0; i < onlyA.size() && i < 300; ++i) out += "\n  before only: " + onlyA[i];
+    for (size_t i = 0; i < onlyB.size() && i < 300; ++i) out += "\n  fresh only:  " + onlyB[i];
     return out;
+}
+
+// The clock's time of day (F10's "下午19:55:49") as "hh:mm:ss": no stored
+// thing, and a second apart from one drawing to the next.
+std::vector<std::string> WithoutTimesOfDay(std::vector<std::string> lines)
+{
+    static const std::regex time("[0-9]{1,2}:[0-9]{2}:[0-9]{2}$");
+    for (std::string& line : lines) line = std::regex_replace(line, time, "hh:mm:ss");
+    return lines;
 }
 
 void Press(CDialog* p, int nId)
@@ -107,12 +121,46 @@ void Press(CDialog* p, int nId)
     QApplication::processEvents();
 }
 
-// A screen as it was kept, and the page-wide choices it showed them with.
+// What a stock page shows of its own choices.
+struct PageState
+{
+    bool bPage = false;
+    short nMode = 0, nTab = 0, nSide = 0;
+    int nRankTab = -1;
+    BOOL bMaximized = FALSE, bSideExpanded = FALSE;
+    bool operator==(const PageState&) const = default;
+};
+
+PageState StateOf(const CBlockBase* pBlock)
+{
+    PageState state;
+    const auto* pPage = dynamic_cast<const CPicBlock*>(pBlock);
+    if (!pPage) return state;
+    state.bPage = true;
+    state.nMode = pPage->m_nChartMode;
+    state.nTab = pPage->m_nTab;
+    state.nSide = pPage->m_nSidePanel;
+    state.nRankTab = pPage->m_pRankPanel ? pPage->m_pRankPanel->m_nCurTab : -1;
+    state.bMaximized = pPage->m_bMaximized;
+    state.bSideExpanded = pPage->m_bSideExpanded;
+    return state;
+}
+
+std::string Describe(const PageState& s)
+{
+    if (!s.bPage) return "no stock page";
+    return "mode " + std::to_string(s.nMode) + " tab " + std::to_string(s.nTab) + " side " + std::to_string(s.nSide) +
+           " rank tab " + std::to_string(s.nRankTab) + (s.bMaximized ? " maximised" : "") +
+           (s.bSideExpanded ? " side expanded" : "");
+}
+
+// A screen as it was kept, and what its page showed of its own choices.
 struct Kept
 {
     const WalkScreen* pScreen;
+    const CBlockBase* pBlock;
     std::vector<std::string> texts;
-    PicPageSetup setup;
+    PageState state;
 };
 
 class FreshKept : public LayoutFixture
@@ -141,6 +189,7 @@ protected:
         ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
         ASSERT_NO_FATAL_FAILURE(
             MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
+        SetWebService();
         GetAppSession().m_bFree = FALSE;
         CreateGroupClass(SELF_GROUP_CLASS);
         ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
@@ -167,6 +216,14 @@ protected:
         LayoutFixture::TearDown();
     }
 
+    // The simulator answers for the web service too (F10's documents), as
+    // the program is set up to use it.
+    void SetWebService()
+    {
+        GetUrlList().Set(
+            {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
+    }
+
     // MYA with two averages, MYB reading both of its lines, MYC alone.
     static void AddFormulas()
     {
@@ -186,25 +243,66 @@ protected:
         ASSERT_TRUE(list.SaveFormulas());
     }
 
-    // The texts the view draws on its screen's area, once two paints a
-    // moment apart draw the same.
+    // The texts the view draws on its screen's area, once its rows or bars
+    // are in and three paints a moment apart draw the same.
     std::vector<std::string> ScreenTexts()
     {
+        if (auto* pList = dynamic_cast<CQuoteListBlock*>(View()->m_pBlock))
+            Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 20000);
+        if (auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock))
+            if (auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart())) Pump([&] { return pK->m_nDataEnd > 0; }, 20000);
         std::vector<std::string> last;
         const QRect area(View()->m_rcBlock.left, View()->m_rcBlock.top, View()->m_rcBlock.Width(),
                          View()->m_rcBlock.Height());
         int nSame = 0;
+        const auto started = std::chrono::steady_clock::now();
         Pump([&] {
-            PumpFor(200);
+            PumpFor(300);
             testsupport::TextCheck check;
             View()->Invalidate(FALSE);
             View()->UpdateWindow();
-            std::vector<std::string> now = check.ShownTextLines(area);
-            nSame = !now.empty() && now == last ? nSame + 1 : 0;
+            std::vector<std::string> now = WithoutTimesOfDay(check.ShownTextLines(area));
+            const bool bIn = WalkFiguresMissing(check).empty() && WalkListsHaveTheirPages();
+            // Only a screen of no block (the start page's menus) may show
+            // few texts; none at all is no screen drawn yet.
+            nSame = bIn && (!now.empty() || !View()->m_pBlock) && now == last ? nSame + 1 : 0;
+            // A figure's dash may be one whose reply is still coming: such a
+            // screen is taken only once it has stood a while longer.
+            const bool bDashes = std::any_of(now.begin(), now.end(),
+                                             [](const std::string& t) { return t.find("—") != std::string::npos; });
             last = std::move(now);
-            return nSame >= 2;
+            return nSame >= (bDashes ? 8 : 3);
         }, 30000);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        std::printf("DEBUG screen texts %lld ms, block %s, %zu texts\n", static_cast<long long>(ms),
+                    View()->m_pBlock ? typeid(*View()->m_pBlock).name() : "none", last.size());
         return last;
+    }
+
+    // No screen kept, a list shown (whatever the walk's first screen types
+    // or commands, it reaches from there), the pages' choices those of a new
+    // run.
+    void StartFromTheStartPage()
+    {
+        View()->ClearScreens();
+        View()->RunKeyCommand("60");
+        (void)ScreenTexts();
+        GetPicPageSetup() = PicPageSetup();
+    }
+
+    // The stock page shown takes the choices the kept one shows, through
+    // its own switches (F5's mode, the tab, the side panel, the ranking tab).
+    void TakeState(const PageState& state)
+    {
+        auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
+        if (!pPage || !state.bPage) return;
+        if (pPage->m_nChartMode != state.nMode) m_pFrame->SendCommand(32857);
+        pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
+        if (!pPage) return;
+        if (pPage->m_nTab != state.nTab) pPage->SetViewTab(state.nTab);
+        if (pPage->m_nSidePanel != state.nSide) pPage->SetSidePanel(state.nSide);
+        if (pPage->m_pRankPanel && state.nRankTab >= 0 && pPage->m_pRankPanel->m_nCurTab != state.nRankTab)
+            pPage->m_pRankPanel->SelectTab(state.nRankTab);
     }
 
     CRadarWnd* RadarWindow()
@@ -501,7 +599,7 @@ protected:
     // opened afresh. (Its charts have no menu of their own.)
     void CompareFloatingWithFresh(int nRound)
     {
-        View()->ClearScreens();
+        StartFromTheStartPage();
         CRadarWnd* pRadar = OpenRadar();
         ASSERT_NE(pRadar, nullptr) << "金股扫描";
         (void)WindowTexts(pRadar);
@@ -527,8 +625,7 @@ protected:
         constexpr size_t kPerRound = 6;
         size_t nRound = 0;
         for (size_t nFirst = 0; nFirst < screens.size(); nFirst += kPerRound, ++nRound) {
-            View()->ClearScreens();
-            GetPicPageSetup() = PicPageSetup();
+            StartFromTheStartPage();
             std::vector<std::pair<const WalkScreen*, CBlockBase*>> opened;
             for (size_t i = nFirst; i < std::min(screens.size(), nFirst + kPerRound); ++i) {
                 const ScreenOpened result = screens[i]->open(*m_pFrame);
@@ -550,25 +647,32 @@ protected:
                                              [&](const auto& o) { return o.second == pShown; });
                 if (it != opened.rend() && std::find(seen.begin(), seen.end(), pShown) == seen.end()) {
                     seen.push_back(pShown);
-                    kept.push_back({it->first, ScreenTexts(), GetPicPageSetup()});
+                    kept.push_back({it->first, pShown, ScreenTexts(), StateOf(pShown)});
                 }
                 if (View()->GetHistoryCount() == 0) break;
                 View()->KeyDown(VK_ESCAPE);
                 QApplication::processEvents();
             }
             EXPECT_GE(kept.size(), std::min<size_t>(opened.size(), 2)) << "screens kept for Back";
-            for (const Kept& k : kept) {
-                const std::string strName = GbkToUtf8(CString(k.pScreen->strName.c_str()));
-                EXPECT_EQ(k.pScreen->open(*m_pFrame), ScreenOpened::Yes) << strName;
+            // The same screens opened afresh in the same order from the same
+            // start (a typed code may be the shown screen's to take), each
+            // kept one set beside its fresh twin.
+            StartFromTheStartPage();
+            for (const auto& [pScreen, pBlock] : opened) {
+                const std::string strName = GbkToUtf8(CString(pScreen->strName.c_str()));
+                EXPECT_EQ(pScreen->open(*m_pFrame), ScreenOpened::Yes) << strName;
+                const auto k = std::find_if(kept.begin(), kept.end(), [&, pOld = pBlock](const Kept& e) {
+                    return e.pScreen == pScreen && e.pBlock == pOld;
+                });
+                if (k == kept.end()) continue;
                 // A page shown again takes the page-wide choices of the
-                // moment (tab, side panel); so does the fresh one.
-                if (auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock)) {
-                    GetPicPageSetup() = k.setup;
-                    pPage->FollowSetup();
-                }
+                // moment (tab, side panel, ranking tab); the fresh one is
+                // given what the kept one shows.
+                TakeState(k->state);
                 const std::vector<std::string> fresh = ScreenTexts();
-                EXPECT_TRUE(k.texts == fresh) << strName << " kept for Back, round " << nRound
-                                              << Difference(k.texts, fresh);
+                EXPECT_TRUE(k->texts == fresh) << strName << " kept for Back, round " << nRound << ", kept "
+                                               << Describe(k->state) << ", fresh " << Describe(StateOf(View()->m_pBlock))
+                                               << Difference(k->texts, fresh);
             }
         }
         return static_cast<int>(nRound);
@@ -587,14 +691,13 @@ protected:
         }
         std::map<std::string, std::vector<std::string>> out;
         for (const WalkScreen* s : screens) {
-            View()->ClearScreens();
-            GetPicPageSetup() = PicPageSetup();
+            StartFromTheStartPage();
             const ScreenOpened result = s->open(*m_pFrame);
             if (result == ScreenOpened::Absent) continue;
             EXPECT_EQ(result, ScreenOpened::Yes) << GbkToUtf8(CString(s->strName.c_str()));
             out[s->strName] = ScreenTexts();
         }
-        View()->ClearScreens();
+        StartFromTheStartPage();
         if (CRadarWnd* pRadar = OpenRadar()) out["金股扫描"] = WindowTexts(pRadar);
         CloseRadarWindow();
         return out;
@@ -628,6 +731,7 @@ protected:
         ASSERT_NE(MakeFrame(), nullptr);
         ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
         ASSERT_TRUE(Pump([&] { return GetDataTables().m_nTradeDate > 0; }, 15000));
+        SetWebService();
         GetAppSession().m_bFree = FALSE;
     }
 

@@ -90,29 +90,6 @@ constexpr ProgramSize kRestoredSizes[] = {
     {1920, 1430, 811, FALSE},
 };
 
-// The blocks that show figures once their data is in, and the least they
-// show: texts with a digit, and lines or shapes drawn (a chart's bars). A
-// chart or a table that shows fewer has no data, or lost what it had.
-struct FigureBlock
-{
-    const char* pszClass;
-    int nFigures;
-    int nMarks;
-};
-constexpr FigureBlock kFigureBlocks[] = {
-    {"CHisPic", 2, 0},
-    {"CHisPicChart", 2, 0},
-    {"CTechPic", 2, 20},
-    {"CMinuteChartBlock", 2, 10},
-    {"CStockListBlock", 10, 0},
-    {"CRankTableBlock", 20, 0},
-    {"CIndexTrendBlock", 0, 10},
-    {"CMiniIndexTrendBlock", 2, 10},
-    {"CHisPriceTableBlock", 10, 0},
-    {"CTradeDetailBlock", 10, 0},
-    {"CPriceTableBlock", 10, 0},
-};
-
 bool RestoredPlacement()
 {
     const char* psz = std::getenv("TVORK_TEXTCHECK_PLACEMENT");
@@ -230,40 +207,12 @@ protected:
         return check.ShownTexts();
     }
 
-    // The figure blocks painted that show too few figures, one line each.
     static std::vector<std::string> FiguresMissing(const testsupport::TextCheck& check)
     {
-        std::vector<std::string> missing;
-        const std::vector<testsupport::TextCheck::BlockFigures> figures = check.FiguresByBlock();
-        for (const blocks_testing::PaintedBlock& block : blocks_testing::PaintedBlocks()) {
-            const std::string strName = GbkToUtf8(block.strName);
-            const auto it = std::find_if(std::begin(kFigureBlocks), std::end(kFigureBlocks),
-                                         [&](const FigureBlock& f) { return strName == f.pszClass; });
-            if (it == std::end(kFigureBlocks)) continue;
-            // A list shows a figure a row at least: one of fewer rows than
-            // the least (the 自选股 list under 综合看盘 at 768x597) needs as
-            // many as its rows.
-            int nLeast = it->nFigures;
-            if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(block.pBlock))
-                nLeast = std::min(nLeast, static_cast<int>(pList->m_nRowsPerPage));
-            const QRect rc(block.rect.left, block.rect.top, block.rect.Width(), block.rect.Height());
-            int nFigures = 0;
-            for (const auto& f : figures)
-                if (f.strBlock == strName && rc.contains(f.rect.center())) nFigures += f.nFigures;
-            const int nMarks = it->nMarks > 0 ? check.MarksIn(rc) : 0;
-            if (nFigures < nLeast || nMarks < it->nMarks)
-                missing.push_back(strName + " at " + std::to_string(rc.left()) + "," + std::to_string(rc.top()) +
-                                  " " + std::to_string(rc.width()) + "x" + std::to_string(rc.height()) + ": " +
-                                  std::to_string(nFigures) + " figures, " + std::to_string(nMarks) + " marks");
-        }
-        return missing;
+        return WalkFiguresMissing(check);
     }
 
-    static bool IsFigureBlock(const std::string& strBlock)
-    {
-        return std::any_of(std::begin(kFigureBlocks), std::end(kFigureBlocks),
-                           [&](const FigureBlock& f) { return strBlock == f.pszClass; });
-    }
+    static bool IsFigureBlock(const std::string& strBlock) { return IsWalkFigureBlock(strBlock); }
 
     // Waits until the screen's replies are in: its chart and table blocks
     // show their figures, and two paints a moment apart show as many texts

@@ -1,10 +1,14 @@
 #include "WalkScreens.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "NewsHomeLists.h"
 #include "ShellTestSupport.h"
+#include "TextCheck.h"
+#include "blocks/BlockTextRecord.h"
+#include "platform/Gbk.h"
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
@@ -20,6 +24,29 @@
 namespace shelltest {
 
 namespace {
+
+// The blocks that show figures once their data is in, and the least they
+// show: texts with a digit, and lines or shapes drawn (a chart's bars). A
+// chart or a table that shows fewer has no data, or lost what it had.
+struct FigureBlock
+{
+    const char* pszClass;
+    int nFigures;
+    int nMarks;
+};
+constexpr FigureBlock kFigureBlocks[] = {
+    {"CHisPic", 2, 0},
+    {"CHisPicChart", 2, 0},
+    {"CTechPic", 2, 20},
+    {"CMinuteChartBlock", 2, 10},
+    {"CStockListBlock", 10, 0},
+    {"CRankTableBlock", 20, 0},
+    {"CIndexTrendBlock", 0, 10},
+    {"CMiniIndexTrendBlock", 2, 10},
+    {"CHisPriceTableBlock", 10, 0},
+    {"CTradeDetailBlock", 10, 0},
+    {"CPriceTableBlock", 10, 0},
+};
 
 constexpr int kDataLimit = 20000;
 
@@ -248,6 +275,48 @@ std::vector<WalkScreen> MakeScreens()
 }
 
 }  // namespace
+
+std::vector<std::string> WalkFiguresMissing(const testsupport::TextCheck& check)
+{
+    std::vector<std::string> missing;
+    const std::vector<testsupport::TextCheck::BlockFigures> figures = check.FiguresByBlock();
+    for (const blocks_testing::PaintedBlock& block : blocks_testing::PaintedBlocks()) {
+        const std::string strName = GbkToUtf8(block.strName);
+        const auto it = std::find_if(std::begin(kFigureBlocks), std::end(kFigureBlocks),
+                                     [&](const FigureBlock& f) { return strName == f.pszClass; });
+        if (it == std::end(kFigureBlocks)) continue;
+        // A list shows a figure a row at least: one of fewer rows than
+        // the least (the 自选股 list under 综合看盘 at 768x597) needs as
+        // many as its rows.
+        int nLeast = it->nFigures;
+        if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(block.pBlock))
+            nLeast = std::min(nLeast, static_cast<int>(pList->m_nRowsPerPage));
+        const QRect rc(block.rect.left, block.rect.top, block.rect.Width(), block.rect.Height());
+        int nFigures = 0;
+        for (const auto& f : figures)
+            if (f.strBlock == strName && rc.contains(f.rect.center())) nFigures += f.nFigures;
+        const int nMarks = it->nMarks > 0 ? check.MarksIn(rc) : 0;
+        if (nFigures < nLeast || nMarks < it->nMarks)
+            missing.push_back(strName + " at " + std::to_string(rc.left()) + "," + std::to_string(rc.top()) +
+                              " " + std::to_string(rc.width()) + "x" + std::to_string(rc.height()) + ": " +
+                              std::to_string(nFigures) + " figures, " + std::to_string(nMarks) + " marks");
+    }
+    return missing;
+}
+
+bool IsWalkFigureBlock(const std::string& strBlock)
+{
+    return std::any_of(std::begin(kFigureBlocks), std::end(kFigureBlocks),
+                       [&](const FigureBlock& f) { return strBlock == f.pszClass; });
+}
+
+bool WalkListsHaveTheirPages()
+{
+    for (const blocks_testing::PaintedBlock& block : blocks_testing::PaintedBlocks())
+        if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(block.pBlock); pList && pList->IsPageDue())
+            return false;
+    return true;
+}
 
 const std::vector<WalkScreen>& WalkScreens()
 {

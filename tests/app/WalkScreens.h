@@ -10,6 +10,9 @@
 #include <vector>
 
 class CMainFrame;
+namespace testsupport {
+class TextCheck;
+}
 
 namespace shelltest {
 
@@ -31,6 +34,14 @@ struct WalkScreen
     // reason on stdout.
     std::function<ScreenOpened(CMainFrame& frame)> open;
 };
+
+// The chart and table blocks the last paint drew (blocks_testing's record)
+// that show fewer figures than their data gives, one line each; and whether
+// a block of that class is one of them.
+std::vector<std::string> WalkFiguresMissing(const testsupport::TextCheck& check);
+bool IsWalkFigureBlock(const std::string& strBlock);
+// TRUE when every quote list the last paint drew has the page it asks for.
+bool WalkListsHaveTheirPages();
 
 // Every screen of the walk, in the order the walk opens them.
 const std::vector<WalkScreen>& WalkScreens();
