@@ -707,6 +707,6 @@ void CChildView::OnHotKeyAddToGroup()
     // The first of the user's sectors, the first entry of 加入自选股.
     std::vector<CString> sectors;
     ListGroups(GetUserGroupClass(), sectors);
-    if (sectors.empty()) AfxMessageBox(NO_USER_SECTOR_TEXT);
+    if (sectors.empty()) AfxMessageBox(NoUserSectorText());
     else AddStockToSector(GetCurrentStock(), GetUserGroupClass(), sectors.front(), TRUE);
 }

@@ -11,6 +11,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "news/NewsViewDlg.h"
+#include "pages/CompositePage.h"
 #include "pages/PicBlock.h"
 #include "platform/Dc.h"
 
@@ -221,15 +222,19 @@ void CChildView::RestartBlock(BOOL bKeepChildren)
     // The socket may have deleted the block's records meanwhile: it
     // withdraws and asks anew.
     m_pBlock->RemoveData();
+
     // A single-stock page keeps its tab, side panel and ranking state, a list
-    // page its sector, order and rows, unless their panes hold another day's
-    // rows; Init builds them anew.
+    // page its sector, order and rows, 个股综合分析 its panes, unless their
+    // panes hold another day's rows; Init builds them anew.
     auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock);
     auto* pList = dynamic_cast<CStockListBlock*>(m_pBlock);
+    auto* pComposite = dynamic_cast<CStockPageBlock*>(m_pBlock);
     if (pPage && bKeepChildren) {
         pPage->ReturnFromHistory();
     } else if (pList && bKeepChildren) {
         pList->ReturnFromHistory();
+    } else if (pComposite && bKeepChildren) {
+        pComposite->ReturnFromHistory();
     } else {
         m_pBlock->Init();
     }

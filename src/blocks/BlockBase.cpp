@@ -26,8 +26,11 @@
 
 const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
 const char* const INDEX_NOT_ADDABLE_TEXT = "指数不能添加！";
-const char* const NO_USER_SECTOR_TEXT =
-    "您还没有自己的板块，请先在“工具 > 自选股设定”(Alt+X)的“自定义板块”中新建板块；F6显示其中名为“自选股”的板块！";
+CString NoUserSectorText()
+{
+    return "您还没有自己的板块，请先在“工具 > 自选股设定”(Alt+X)的“" + GetUserGroupClass() +
+           "”中新建板块；F6显示其中名为“自选股”的板块！";
+}
 
 namespace {
 

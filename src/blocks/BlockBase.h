@@ -176,8 +176,8 @@ extern const char* const DEFAULT_BLOCK_HINT;
 // The answer of the add-to-sector hot key for a block that refuses.
 extern const char* const INDEX_NOT_ADDABLE_TEXT;
 // What 加入自选股 and the add-to-sector hot key say while the user has made
-// no sector of his own.
-extern const char* const NO_USER_SECTOR_TEXT;
+// no sector of his own; it names the user's class as it is called now.
+CString NoUserSectorText();
 
 // -- the request path, for the blocks' AddData, Data and RemoveData
 // The view's quote socket, NULL without a view.

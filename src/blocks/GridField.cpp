@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "platform/File.h"
@@ -56,6 +57,20 @@ void CGridField::SetCaption(const CString& strCaption)
 CString CGridField::GetTitle() const
 {
     return m_bIndicator || m_nFieldId == GRID_FIELD_INDICATOR ? GetCaption() : GetFieldCaption(m_nFieldId);
+}
+
+CString CGridField::GetHeaderTitle() const
+{
+    if (!m_bIndicator) return GetFieldCaption(m_nFieldId);
+    CString strTitle = GetCaption();
+    CDataTables& tables = GetDataTables();
+    const int nDay = tables.GetLastWholeDay();
+    if (nDay > 0 && nDay != tables.GetTradeDateInt()) {
+        CString strDay;
+        strDay.Format("(%02d-%02d)", nDay / 100 % 100, nDay % 100);
+        strTitle += strDay;
+    }
+    return strTitle;
 }
 
 namespace {
@@ -154,6 +169,61 @@ BOOL SaveChosenColumns(const CString& strPath, const CGridFieldArray& fields, co
     }
     AfxMessageBox(COLUMNS_NOT_KEPT, MB_OK | MB_ICONERROR);
     return FALSE;
+}
+
+const char* ListColumnFileName(int nScreenWidth)
+{
+    switch (nScreenWidth) {
+    case 800: return "TVPM800600.dat";
+    case 1024: return "TVPM1024768.dat";
+    case 1152: return "TVPM1152864.dat";
+    default: return "TVPM12801024.dat";
+    }
+}
+
+const char* DdeColumnFileName(int nScreenWidth)
+{
+    switch (nScreenWidth) {
+    case 800: return "TVDDE800600.dat";
+    case 1024: return "TVDDE1024768.dat";
+    case 1152: return "TVDDE1152864.dat";
+    default: return "TVDDE12801024.dat";
+    }
+}
+
+std::vector<CString> ColumnFilePaths()
+{
+    std::vector<CString> paths;
+    for (const int nWidth : {800, 1024, 1152, 1280})
+        for (const char* pszName : {ListColumnFileName(nWidth), DdeColumnFileName(nWidth)})
+            paths.push_back(GetAppFolder() + "User\\" + pszName);
+    return paths;
+}
+
+int RenameIndicatorColumns(const std::string& bytes, const CString& strOld, const CString& strNew, std::string& out,
+                           CString* pTooLong)
+{
+    if (bytes.empty() || bytes.size() % GRID_FILE_RECORD_SIZE != 0) return 0;
+    const CString strPrefix = strOld + "-";
+    out = bytes;
+    int nResult = 0;
+    for (size_t at = 0; at + GRID_FILE_RECORD_SIZE <= out.size(); at += GRID_FILE_RECORD_SIZE) {
+        CGridField field;
+        field.FromBytes(reinterpret_cast<const BYTE*>(out.data() + at + 4));
+        const CString strCaption = field.GetCaption();
+        if (!field.m_bIndicator || strCaption.Left(strPrefix.GetLength()) != strPrefix) continue;
+        const CString strRenamed = strNew + strCaption.Mid(strOld.GetLength());
+        if (strRenamed.GetLength() > GRID_CAPTION_SIZE - 1) {
+            if (pTooLong) *pTooLong = strRenamed;
+            return -1;
+        }
+        // Only the caption's bytes change.
+        char* pCaption = out.data() + at + 4 + 16;
+        std::memset(pCaption, 0, GRID_CAPTION_SIZE);
+        std::memcpy(pCaption, strRenamed.GetString(), static_cast<size_t>(strRenamed.GetLength()));
+        nResult = 1;
+    }
+    return nResult;
 }
 
 void BuildDefaultColumns(CGridFieldArray& fields)

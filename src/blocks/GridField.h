@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/CString.h"
@@ -29,6 +30,10 @@ public:
     void SetCaption(const CString& strCaption);
     // The column's title: the caption of an indicator column, else the field's.
     CString GetTitle() const;
+    // The title a list's header shows: an indicator column's figures are of
+    // the last whole day, which is named when it is not the trading date
+    // ("MACD-DIF(12-29)").
+    CString GetHeaderTitle() const;
 
     // The 36 bytes of the record.
     void ToBytes(BYTE* pDst) const;
@@ -71,6 +76,19 @@ BOOL SaveGridFieldFile(const CString& strPath, const CGridFieldArray& fields);
 // they are not kept.
 BOOL SaveChosenColumns(const CString& strPath, const CGridFieldArray& fields, const void* pFrom);
 constexpr char COLUMNS_NOT_KEPT[] = "保存科目设置出错：新的栏目只在本次运行中显示，不会保留！";
+
+// The column files of the quote lists ("TVPM...") and of the DDE list
+// ("TVDDE...") for a screen width, and every one of them of every width, in
+// the user folder.
+const char* ListColumnFileName(int nScreenWidth);
+const char* DdeColumnFileName(int nScreenWidth);
+std::vector<CString> ColumnFilePaths();
+// A column file's bytes with every indicator column of strOld (caption
+// "OLD-LINE") captioned "NEW-LINE", every other byte as it was: 1 when a
+// column was renamed, 0 when none names it or the bytes are no column file,
+// -1 when a new caption is longer than a caption holds (*pTooLong: it).
+int RenameIndicatorColumns(const std::string& bytes, const CString& strOld, const CString& strNew, std::string& out,
+                           CString* pTooLong = nullptr);
 
 // The 32 fields the column setup offers, in order.
 constexpr int OFFERED_FIELD_COUNT = 32;

@@ -125,13 +125,22 @@ void CQuoteListBlock::OnSectorChanged(const SectorChange& change)
         if (m_nListSource >= 0 && m_nListSource < static_cast<int>(m_tabNames.size()) &&
             m_tabNames[static_cast<size_t>(m_nListSource)] == strOldName)
             m_tabNames[static_cast<size_t>(m_nListSource)] = m_group.m_strName;
-        if (change.Concerns(m_selfGroup.m_strClass, m_selfGroup.m_strName)) m_selfGroup.LoadGroup();
+        FollowSelfSector(change);
         ShowChangedSector();
         return;
     }
-    if (!change.Concerns(m_selfGroup.m_strClass, m_selfGroup.m_strName)) return;
-    m_selfGroup.LoadGroup();
+    if (!FollowSelfSector(change)) return;
     if (IsBlockShown(this) && GetBlockHost()) Redraw(FALSE);
+}
+
+BOOL CQuoteListBlock::FollowSelfSector(const SectorChange& change)
+{
+    if (!change.Concerns(m_selfGroup.m_strClass, m_selfGroup.m_strName)) return FALSE;
+    // The sector named 自选股 of the user's class, which a rename of the class
+    // carries along.
+    m_selfGroup.m_strClass = GetUserGroupClass();
+    m_selfGroup.LoadGroup();
+    return TRUE;
 }
 
 void CQuoteListBlock::ShowChangedSector()

@@ -392,6 +392,8 @@ protected:
     // Shows the shown sector again after its file changed: read anew, and
     // on the screen laid out, asked for and drawn.
     virtual void ShowChangedSector();
+    // Reads 自选股 again when the change concerns it; TRUE when it did.
+    BOOL FollowSelfSector(const SectorChange& change);
     // Points m_nSortCol and m_cSortSign at the column the rows are sorted
     // by (the sector's sort field and direction; an indicator column by its
     // caption): -1 and 0 when no shown order is a column's.

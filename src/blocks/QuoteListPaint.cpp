@@ -110,11 +110,12 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
         cell.m_nFieldId = pField->m_nFieldId;
         cell.m_bComputed = FALSE;
         if (pField->m_bIndicator) {
-            const CString strLine = pField->GetCaption();
-            cell.m_fValue = pGoods ? static_cast<float>(pGoods->GetCachedIndicatorValue(strLine)) : 0;
+            // The figure of the day the header names, as it stands now: the
+            // row keeps none of its own.
+            double dValue = 0;
+            cell.m_bComputed = pGoods && pGoods->GetDayIndicatorValue(pField->GetCaption(), dValue);
+            cell.m_fValue = static_cast<float>(dValue);
             cell.m_fPrevValue = 0;
-            // A value that could not be computed is not kept.
-            cell.m_bComputed = pGoods && pGoods->HasIndicatorValue(strLine);
         } else if (j < static_cast<size_t>(QUOTE_ROW_VALUES)) {
             cell.m_fValue = m_fValues[j];
             cell.m_fPrevValue = m_fPrevValues[j];
@@ -440,7 +441,7 @@ void CQuoteListBlock::DrawList(CDC* pDC, BOOL bErase)
         cell.m_nFieldId = pField->m_nFieldId;
         cell.m_bAltFonts = m_bAltFonts;
         cell.SetRect(pField->m_nLeft, top, pField->m_nRight, top + m_nRowHeight - 1);
-        const CString strCaption = pField->m_bIndicator ? pField->GetCaption() : GetFieldCaption(pField->m_nFieldId);
+        const CString strCaption = pField->GetHeaderTitle();
         const char cSort = static_cast<int>(j) == m_nSortCol ? static_cast<char>(m_cSortSign) : 0;
         cell.DrawCaption(pDC, strCaption, FALSE, cSort);
         if (m_bTwoColumns) {

@@ -186,7 +186,7 @@ void CQuoteListBlock::RefreshRowsFromStocks()
             const CGridField* pField = m_fields[j];
             if (IsIndicatorColumn(pField)) {
                 const CString strLine = pField->GetCaption();
-                if (!pGoods->HasIndicatorValue(strLine)) pGoods->CalcIndicatorValue(strLine, 0);
+                pGoods->GetCachedIndicatorValue(strLine);
             } else if (IsNameColumn(pField)) {
                 std::memcpy(pRow->m_szName, pGoods->m_szName, sizeof(pRow->m_szName));
             } else if (j < QUOTE_ROW_VALUES) {

@@ -50,7 +50,7 @@ void CSelfStockBlock::Init()
     CStockListBlock::Init();
     m_group.LoadGroup();
     m_selfGroup.m_nTypeMask = 0;
-    m_selfGroup.m_strClass = "自定义板块";
+    m_selfGroup.m_strClass = GetUserGroupClass();
     m_selfGroup.m_strName = "自选股";
     m_selfGroup.LoadGroup();
     for (CQuoteRow* p : m_rowPool) p->m_pOwner = this;
@@ -196,7 +196,7 @@ void CSelfStockBlock::DrawList(CDC* pDC, BOOL bErase)
         const CGridField* f = m_fields[i];
         if (!f->m_bShown) continue;
         title.m_nFieldId = f->m_nFieldId;
-        const CString strTitle = f->m_bIndicator == 1 ? f->GetCaption() : GetFieldCaption(f->m_nFieldId);
+        const CString strTitle = f->GetHeaderTitle();
         const char cSort = static_cast<int>(i) == m_nSortCol ? static_cast<char>(m_cSortSign) : 0;
         title.SetRect(f->m_nLeft, T, f->m_nRight, T + h - 1);
         title.DrawCaption(pDC, strTitle, FALSE, cSort);

@@ -77,12 +77,7 @@ void CStockListBlock::UpdateSortField()
 
 const char* CStockListBlock::ColumnFileName(int nScreenWidth)
 {
-    switch (nScreenWidth) {
-    case 800: return "TVPM800600.dat";
-    case 1024: return "TVPM1024768.dat";
-    case 1152: return "TVPM1152864.dat";
-    default: return "TVPM12801024.dat";
-    }
+    return ListColumnFileName(nScreenWidth);
 }
 
 CString CStockListBlock::GetColumnFilePath() const

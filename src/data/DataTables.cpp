@@ -47,6 +47,8 @@ const IndexStock kIndexStocks[] = {
 
 CDataTables::CDataTables() : m_pFormulas(std::make_unique<CFormulaList>())
 {
+    m_pFormulaWatch =
+        std::make_unique<CStoreWatcher>(STORED_FORMULAS, [this](const StoreChange&) { NoteIndicatorInputsChanged(); });
     m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
     m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
     SeedIndexStocks();
@@ -350,8 +352,8 @@ int CDataTables::GetTradingDayBefore(int nDate)
 
 void CDataTables::ForgetIndicatorValues()
 {
-    for (CGoods* pGoods : GetStocks())
-        if (pGoods) pGoods->ForgetIndicatorValues();
+    // Day files came: the index bars with them, and every stock's own.
+    NoteIndicatorInputsChanged();
 }
 
 CTime CDataTables::GetTradeDate()

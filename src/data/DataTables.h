@@ -20,6 +20,7 @@
 
 class CGoods;
 class CFormulaList;
+class CStoreWatcher;
 
 // The cycle of request serials (the counter starts at the first).
 constexpr int REQUEST_SERIAL_FIRST = 100;
@@ -102,6 +103,12 @@ public:
     int GetTradingDayBefore(int nDate);
     // Drops every stock's indicator values (after day files came).
     void ForgetIndicatorValues();
+    // What the list's indicator figures are computed from besides a stock's
+    // own day file and the last whole day - the formulas and the market
+    // indexes' day bars - counted on each change: a figure kept under an
+    // older count is computed again (CGoods::GetDayIndicatorValue).
+    unsigned GetIndicatorInputs() const { return m_nIndicatorInputs.load(); }
+    void NoteIndicatorInputsChanged() { ++m_nIndicatorInputs; }
 
     // -- ex-rights table (read by workers): made of the server's events (the
     // download's and 导入's, "data\TVcqServer.dat") and what the user did in
@@ -194,6 +201,10 @@ public:
     // Day bars of the two market indexes (full codes 1 and 1399001).
     CIndexDayData m_indexBarsSH;
     CIndexDayData m_indexBarsSZ;
+    std::atomic<unsigned> m_nIndicatorInputs{0};
+    // Every change of the formulas (their owners announce each one) moves
+    // the count above.
+    std::unique_ptr<CStoreWatcher> m_pFormulaWatch;
     // Lines of the character table "Hzk.dat": an initial letter followed by
     // the characters with that pinyin initial.
     std::vector<CString> m_pinyinTable;

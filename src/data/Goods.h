@@ -211,11 +211,16 @@ public:
     void ResetDailyValues();
 
     // -- indicator values (need the formula evaluator)
-    // Over the day bars up to the last whole day; a value kept is good while
-    // that day stays and the day file does not change.
+    // The line's value nBack bars before the newest day bar up to the last
+    // whole day (the screenings'); keeps nothing.
     double CalcIndicatorValue(const CString& strLine, int nBack);
+    // The list column's figure: the line's value on the bar of the last whole
+    // day, FALSE (0) when the stock has no bar of that day or the line no
+    // value there. Kept until the day, the day file or any other input moves
+    // (CDataTables::GetIndicatorInputs: the formulas, the index bars).
+    BOOL GetDayIndicatorValue(const CString& strLine, double& dValue);
+    // The same figure, 0 when there is none.
     double GetCachedIndicatorValue(const CString& strLine);
-    BOOL HasIndicatorValue(const CString& strLine);
     // Drops the values kept (the day file changed).
     void ForgetIndicatorValues();
     // Drops the values kept unless they were computed up to this last whole
@@ -274,8 +279,15 @@ public:
     float m_fPbRatio = 0;       // price-to-book ratio
     float m_fThirdRatio = 0;    // kept as received; no screen shows it
     int m_nQuoteTime = 0;       // HHMMSS of the last quote
-    // "definition-line" -> value, computed up to m_nIndicatorDay
-    std::map<CString, double> m_mapIndicatorValues;
+    // "definition-line" -> its figure on m_nIndicatorDay, and the inputs it
+    // was computed from
+    struct KeptIndicatorValue
+    {
+        double dValue = 0;
+        BOOL bValue = FALSE;
+        unsigned nInputs = 0;
+    };
+    std::map<CString, KeptIndicatorValue> m_mapIndicatorValues;
     int m_nIndicatorDay = 0;
     // date -> big-order totals; both guarded by m_bigBillLock
     std::map<int, BigBillTotals> m_mapBigBill;

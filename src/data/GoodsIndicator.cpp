@@ -41,57 +41,92 @@ void AdjustForCapitalChanges(BarRecord* pBars, int nCount)
 
 }  // namespace
 
+namespace {
+
+// The stock's adjusted day bars up to the last whole day; FALSE without any.
+BOOL LoadIndicatorBars(CGoods& goods, CHisDataSet& bars)
+{
+    bars.m_pOwner = &goods;
+    bars.m_nKind = DATASET_DAY_BARS;
+    bars.m_nKey = DATASET_PERIOD_DAY;
+    bars.EndAtLastWholeDay();
+    bars.Load();
+    if (bars.m_nCount <= 0) return FALSE;
+    AdjustForCapitalChanges(bars.GetBars(), bars.m_nCount);
+    return TRUE;
+}
+
+// The definition and line of a "definition-line" text; NULL when either part
+// is missing or the list has no such definition.
+const CIndicatorDef* FindLineOwner(const CString& strLine, CString& strLineName)
+{
+    const int nDash = strLine.Find('-');
+    if (nDash <= 0) return nullptr;
+    strLineName = strLine.Mid(nDash + 1);
+    return GetDataTables().GetFormulas().FindFormula(strLine.Left(nDash));
+}
+
+}  // namespace
+
 double CGoods::CalcIndicatorValue(const CString& strLine, int nBack)
 {
     if (nBack < 0)
         nBack = 0;
     // Screening and sort workers compute on their own threads.
     CSingleLock lock(&m_mutex, TRUE);
-    KeepIndicatorValuesOf(GetDataTables().GetLastWholeDay());
-
-    // "definition-line"
-    const int nDash = strLine.Find('-');
-    if (nDash <= 0)
-        return 0;
-    const CIndicatorDef* pDef = GetDataTables().GetFormulas().FindFormula(strLine.Left(nDash));
+    CString strLineName;
+    const CIndicatorDef* pDef = FindLineOwner(strLine, strLineName);
     if (pDef == nullptr)
         return 0;
-
     CHisDataSet bars;
-    bars.m_pOwner = this;
-    bars.m_nKind = DATASET_DAY_BARS;
-    bars.m_nKey = DATASET_PERIOD_DAY;
-    bars.EndAtLastWholeDay();
-    bars.Load();
-    const int nCount = bars.m_nCount;
-    if (nCount <= 0)
+    if (!LoadIndicatorBars(*this, bars))
         return 0;
-    AdjustForCapitalChanges(bars.GetBars(), nCount);
-
+    // Nothing is kept: the value may be of any bar back, and the kept values
+    // are the list's figures of the last whole day.
     double dValue = 0;
-    if (!CalcIndicatorLineValue(*pDef, GetFullCode(), reinterpret_cast<const FormulaBar*>(bars.GetBars()), nCount,
-                                strLine.Mid(nDash + 1), nBack, dValue))
+    if (!CalcIndicatorLineValue(*pDef, GetFullCode(), reinterpret_cast<const FormulaBar*>(bars.GetBars()),
+                                bars.m_nCount, strLineName, nBack, dValue))
         return 0;
-    m_mapIndicatorValues[strLine] = dValue;
     return dValue;
+}
+
+BOOL CGoods::GetDayIndicatorValue(const CString& strLine, double& dValue)
+{
+    dValue = 0;
+    // Screening and sort workers read and fill the kept values too.
+    CSingleLock lock(&m_mutex, TRUE);
+    CDataTables& tables = GetDataTables();
+    const int nDay = tables.GetLastWholeDay();
+    KeepIndicatorValuesOf(nDay);
+    // Read before the computation: a change while it runs leaves the value
+    // kept under the older count, so the next look computes it again.
+    const unsigned nInputs = tables.GetIndicatorInputs();
+    const auto it = m_mapIndicatorValues.find(strLine);
+    if (it != m_mapIndicatorValues.end() && it->second.nInputs == nInputs) {
+        dValue = it->second.dValue;
+        return it->second.bValue;
+    }
+    KeptIndicatorValue kept;
+    kept.nInputs = nInputs;
+    CString strLineName;
+    CHisDataSet bars;
+    const CIndicatorDef* pDef = FindLineOwner(strLine, strLineName);
+    // The figure is the line's on the last whole day's bar: a stock whose
+    // bars end before it (a history not fetched, a suspension) has none.
+    if (pDef && LoadIndicatorBars(*this, bars) && nDay > 0 && bars.GetBars()[bars.m_nCount - 1].m_nDate == nDay)
+        kept.bValue = CalcIndicatorLineValue(*pDef, GetFullCode(), reinterpret_cast<const FormulaBar*>(bars.GetBars()),
+                                             bars.m_nCount, strLineName, 0, kept.dValue);
+    if (!kept.bValue) kept.dValue = 0;
+    m_mapIndicatorValues[strLine] = kept;
+    dValue = kept.dValue;
+    return kept.bValue;
 }
 
 double CGoods::GetCachedIndicatorValue(const CString& strLine)
 {
-    // Screening workers fill the map under the record's mutex; read under it too.
-    CSingleLock lock(&m_mutex, TRUE);
-    KeepIndicatorValuesOf(GetDataTables().GetLastWholeDay());
-    const auto it = m_mapIndicatorValues.find(strLine);
-    if (it != m_mapIndicatorValues.end())
-        return it->second;
-    return CalcIndicatorValue(strLine, 0);
-}
-
-BOOL CGoods::HasIndicatorValue(const CString& strLine)
-{
-    CSingleLock lock(&m_mutex, TRUE);
-    KeepIndicatorValuesOf(GetDataTables().GetLastWholeDay());
-    return m_mapIndicatorValues.count(strLine) != 0;
+    double dValue = 0;
+    GetDayIndicatorValue(strLine, dValue);
+    return dValue;
 }
 
 void CGoods::ForgetIndicatorValues()

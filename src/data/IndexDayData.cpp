@@ -110,6 +110,8 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
         Calculate(0, m_nBarCount);
     }
     delete[] pOld;
+    // Every indicator figure that reads the index's bars is of other bars now.
+    GetDataTables().NoteIndicatorInputsChanged();
     UpdateToday();
 }
 
@@ -128,6 +130,7 @@ void CIndexDayData::UpdateToday()
     else
         return;
     BarRecord& bar = m_pBars[i];
+    const BarRecord before = bar;
     bar.m_nDate = nTradeDate;
     bar.m_fOpen = pGoods->GetFieldValue(FIELD_OPEN);
     bar.m_fHigh = pGoods->GetFieldValue(FIELD_HIGH);
@@ -138,6 +141,10 @@ void CIndexDayData::UpdateToday()
     bar.m_fAmount = static_cast<float>(pGoods->GetFieldValue(FIELD_AMOUNT) * pGoods->YuanPerAmountUnit() / 1000);
     bar.m_nExtra1 = GetPackedCounts();
     Calculate(i, i + 1);
+    // The trading day's bar, once the day is whole, is one the indicator
+    // figures read (a later close moves their day, which drops them anyway).
+    if (std::memcmp(&before, &bar, sizeof(bar)) != 0 && GetDataTables().GetLastWholeDay() == nTradeDate)
+        GetDataTables().NoteIndicatorInputsChanged();
 }
 
 BarRecord* CIndexDayData::FindBar(int nDate) const

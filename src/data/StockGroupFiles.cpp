@@ -276,6 +276,10 @@ BOOL RenameGroupClass(const CString& strOld, const CString& strNew)
     if (!FolderExists(from) || FolderExists(to) || FileExists(to)) return FALSE;
     if (!MoveFileReplace(from, to)) return FALSE;
     NoteClassName(strOld, strNew);
+    // The user's class keeps being the user's under its new name, before
+    // anyone is told: every screen that reads the class by that setting
+    // reads the new name.
+    if (GetUserGroupClass() == strOld) WritePrivateProfileString(kGroupSection, "DefaultClass", strNew, kSettingsFile);
     return Announced(TRUE, SECTOR_RENAMED, strOld, CString(), strNew);
 }
 

@@ -51,7 +51,8 @@ private:
         while (!m_bStop) {
             const size_t i = m_next++;
             if (i >= m_stocks.size()) return;
-            const double dValue = m_stocks[i]->CalcIndicatorValue(m_strLine, 0);
+            // The figure the list's column shows.
+            const double dValue = m_stocks[i]->GetCachedIndicatorValue(m_strLine);
             {
                 std::lock_guard<std::mutex> lock(m_lock);
                 m_values[i] = dValue;

@@ -57,23 +57,75 @@ CString CutToBytes(const CString& strText, int nMaxBytes)
     return CString(s.substr(0, n).c_str());
 }
 
+namespace {
+
+// The text as the evaluator reads it (line breaks left out, and KDJ's ",M"
+// the runner takes out), with each byte's offset in the text as written and
+// the text's length after the last.
+void EvaluatedText(const std::string& written, bool bKdj, std::string& bare, std::vector<int>& where)
+{
+    // The runner takes KDJ's weight out of the text as written, then reads
+    // it without its line breaks.
+    std::string text = written;
+    std::vector<int> at(written.size());
+    for (size_t i = 0; i < at.size(); i++) at[i] = static_cast<int>(i);
+    if (bKdj && text.find("SMA") != std::string::npos)
+        for (size_t i = 0; i + 1 < text.size();) {
+            if (text[i] == ',' && text[i + 1] == 'M' && (i + 2 == text.size() || formula::IsFactorEnd(text[i + 2]))) {
+                text.erase(i, 2);
+                at.erase(at.begin() + static_cast<std::ptrdiff_t>(i), at.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            } else {
+                i++;
+            }
+        }
+    bare.clear();
+    where.clear();
+    for (size_t i = 0; i < text.size(); i++)
+        if (!IsLineBreak(text[i])) {
+            bare.push_back(text[i]);
+            where.push_back(at[i]);
+        }
+    where.push_back(static_cast<int>(written.size()));
+}
+
+}  // namespace
+
+BOOL RenameIndicatorReads(const CString& strOwner, const CString& strExpr, const CString& strOld,
+                          const CString& strNew, CString& strOut)
+{
+    strOut = strExpr;
+    const std::string prefix = strOld.str() + "#";
+    if (strOld.IsEmpty() || strExpr.str().find(prefix) == std::string::npos) return FALSE;
+    std::string bare;
+    std::vector<int> where;
+    EvaluatedText(strExpr.str(), strOwner == "KDJ", bare, where);
+    auto pProgram = CFormulaProgram::Compile(bare.data(), static_cast<int>(bare.size()), true);
+    // Only the names the evaluator reads: the same letters inside another
+    // name or a number are not a read of the indicator.
+    std::vector<int> at;
+    for (const auto& [name, nAt] : pProgram->NamesRead())
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+            at.push_back(where[static_cast<size_t>(nAt)]);
+    if (at.empty()) return FALSE;
+    std::string out = strExpr.str();
+    // From the end, so the offsets before stay good.
+    std::sort(at.begin(), at.end());
+    for (auto it = at.rbegin(); it != at.rend(); ++it)
+        out.replace(static_cast<size_t>(*it), static_cast<size_t>(strOld.GetLength()), strNew.str());
+    strOut = CString(out.c_str());
+    return TRUE;
+}
+
 int CheckIndicatorLine(const CIndicatorDef& def, const CString& strIndicator, const CString& strLineName,
                        const CString& strExpr, FormulaTextFault& fault)
 {
     fault = FormulaTextFault();
-    // The text as the runner evaluates it: KDJ's ",M" taken out, then the
-    // line breaks; each byte remembers where it stands in what was written.
-    std::string written = strExpr.str();
-    if (strIndicator == "KDJ")
-        formula::RemoveKdjWeight(written);
+    // The text as the runner evaluates it; each byte remembers where it
+    // stands in what was written.
+    const std::string& written = strExpr.str();
     std::string bare;
     std::vector<int> where;
-    for (size_t i = 0; i < written.size(); i++)
-        if (!IsLineBreak(written[i])) {
-            bare.push_back(written[i]);
-            where.push_back(static_cast<int>(i));
-        }
-    where.push_back(static_cast<int>(written.size()));
+    EvaluatedText(written, strIndicator == "KDJ", bare, where);
     if (strExpr.GetLength() > kIndicatorExprBytes) {
         // The field's limit, line breaks included: what does not fit is the
         // place of the fault.

@@ -57,3 +57,11 @@ int CheckLineDraws(const CIndicatorDef& def, const CString& strIndicator, int nR
 
 // What is told of a line that is never drawn (a code of CheckLineDraws).
 CString DescribeNeverDrawn(int nCode);
+
+// The line's text with every read of another indicator's line
+// "strOld#LINE" reading "strNew#LINE" instead, all else as written (a
+// rename carried into the indicators that read the renamed one); FALSE when
+// the text reads none of its lines (strOut is then the text as it was).
+// strOwner names the indicator the line belongs to.
+BOOL RenameIndicatorReads(const CString& strOwner, const CString& strExpr, const CString& strOld,
+                          const CString& strNew, CString& strOut);

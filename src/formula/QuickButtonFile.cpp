@@ -86,8 +86,6 @@ std::vector<CString> ReadIndicatorButtons(BOOL* pExists)
 BOOL WriteIndicatorButtons(const std::vector<CString>& names)
 {
     CreateDirectory(kFolder);
-    std::string bytes;
-    if (!ReadWholeFile(kPath, bytes)) return FALSE;
     return SaveButtonFile(JoinLines(names));
 }
 

@@ -1,7 +1,8 @@
 // The indicator quick buttons of the single-stock page, kept between runs in
 // ".\Group\DefaultZB.txt": one indicator name per line, lines ended by CR LF.
-// A bar without the file shows the ten defaults; only a rename of one of them
-// creates it, as the defaults under their new names.
+// A bar without the file shows the ten defaults; a choice of buttons creates
+// it, and so does a rename of one of the defaults, as the defaults under
+// their new names.
 #pragma once
 
 #include <string>
@@ -15,8 +16,9 @@ const std::vector<CString>& DefaultIndicatorButtons();
 // of fewer than two lines is rewritten with the defaults (the names read are
 // still returned).
 std::vector<CString> ReadIndicatorButtons(BOOL* pExists = nullptr);
-// Replaces an existing file's names (nothing when there is no file); FALSE
-// when nothing was written.
+// Replaces the file's names, making the file when there is none (the user's
+// choice is kept for every bar and the next start); FALSE when nothing was
+// written.
 BOOL WriteIndicatorButtons(const std::vector<CString>& names);
 // What a rename replaced, so that it can be put back.
 struct IndicatorButtonsBefore

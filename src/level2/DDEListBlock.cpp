@@ -50,12 +50,7 @@ CDDEListBlock::~CDDEListBlock() = default;
 
 const char* CDDEListBlock::ColumnFileName(int nScreenWidth)
 {
-    switch (nScreenWidth) {
-    case 800: return "TVDDE800600.dat";
-    case 1024: return "TVDDE1024768.dat";
-    case 1152: return "TVDDE1152864.dat";
-    default: return "TVDDE12801024.dat";
-    }
+    return DdeColumnFileName(nScreenWidth);
 }
 
 CString CDDEListBlock::GetColumnFilePath() const

@@ -144,9 +144,8 @@ void CTxtBlock::FollowIndex(const StoreChange& change)
     m_index = *pIndex;
     m_nIndexStock = static_cast<int>(m_nStockId);
     if (!m_bLaidOut) return;
-    LayoutTabs();
     // The chosen document keeps its tab lit where the new list has it.
-    for (F10Tab& tab : m_tabs) tab.nSelected = !m_strChosen.IsEmpty() && tab.strFile == m_strChosen;
+    LayoutTabs();
     if (!m_bHide && IsBlockShown(this))
         if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
 }
@@ -273,7 +272,6 @@ void CTxtBlock::LayoutTabs()
         const int c = i % 8, row = i / 8;
         const int x = l + 2 * m_nTenth + m_nTenth / 6 + m_nTabWidth * c;
         tab.rc = CRect(x, row ? t + 39 : t + 10, x + m_nTabWidth + 1, row ? t + 70 : t + 40);
-        tab.nSelected = 0;
         if (i < m) {
             tab.strTitle = FieldText((*index)[i].szTitle);
             tab.strFile = FieldText((*index)[i].szFile);
@@ -281,6 +279,9 @@ void CTxtBlock::LayoutTabs()
             tab.strTitle.Empty();
             tab.strFile.Empty();
         }
+        // The chosen document keeps its tab lit however the tabs are laid
+        // out again (a new size, the page taken back from the back history).
+        tab.nSelected = !m_strChosen.IsEmpty() && tab.strFile == m_strChosen;
     }
 }
 

@@ -63,7 +63,8 @@ CButtonBarBlock::CButtonBarBlock(int nType)
         for (int i = 0; i < 10; ++i) AddButton(kMarketCaptions[i], i, FALSE);
         break;
     case BAR_KIND_USER_SECTOR: {
-        ListGroups("自定义板块", m_sectorNames);
+        // The user's class under the name it has now.
+        ListGroups(GetUserGroupClass(), m_sectorNames);
         for (size_t i = 0; i < m_sectorNames.size(); ++i) AddButton(m_sectorNames[i], static_cast<int>(i), TRUE);
         break;
     }

@@ -60,21 +60,33 @@ void CStockPageBlock::Init()
     // The K-line chart and the news start on the first self-selected stock
     // (the list's sector is loaded now; its rows are counted only at its
     // first layout), or on the page's own stock when none is self-selected.
+    // The page stays its stock's: built again (taken back from the back
+    // history) it shows what it showed when opened.
+    long nListStock = m_nStockId;
     for (CGoods* pGoods : m_pList->m_group.m_arStocks) {
         if (!pGoods) continue;
-        m_nStockId = pGoods->GetFullCode();
+        nListStock = pGoods->GetFullCode();
         break;
     }
 
-    m_pKLine = std::make_unique<CHisPicChart>(m_nStockId);
+    m_pKLine = std::make_unique<CHisPicChart>(nListStock);
     m_pKLine->Init();
 
     m_pNews = std::make_unique<CNewsTabBlock>();
-    m_pNews->SetStockId(m_nStockId);
+    m_pNews->SetStockId(nListStock);
     m_pNews->Init();
     // Kept in the back history, the page hides them all: a rename that
     // reaches the K-line chart draws nothing over the screen in front.
     AdoptBlocks(this, {m_pIndexQuote.get(), m_pChart.get(), m_pList.get(), m_pKLine.get(), m_pNews.get()});
+}
+
+void CStockPageBlock::ReturnFromHistory()
+{
+    if (!m_pList || !m_pChart || !m_pKLine || !m_pNews || !m_pIndexQuote) {
+        Init();
+        return;
+    }
+    m_pList->ReturnFromHistory();
 }
 
 void CStockPageBlock::SetStockId(long nFullCode) { CBlockBase::SetStockId(nFullCode); }

@@ -21,6 +21,10 @@ public:
     ~CStockPageBlock() override;
 
     void Init() override;
+    // The view takes the page back from its back history: it keeps its
+    // panes as the user left them (the list's tab, page and row), each
+    // following what changed meanwhile itself.
+    void ReturnFromHistory();
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int KeyDown(UINT nChar) override;

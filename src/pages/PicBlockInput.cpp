@@ -589,7 +589,7 @@ int CPicBlock::OnContextCommand(UINT nID)
     if (nID >= ID_SECTOR_FIRST && nID <= ID_SECTOR_LAST) {
         const size_t i = nID - 34051;
         if (i < m_sectorNames.size()) AddStockToSector(m_nStockId, GetUserGroupClass(), m_sectorNames[i], TRUE);
-        else if (m_sectorNames.size() <= 1) AfxMessageBox(NO_USER_SECTOR_TEXT);
+        else if (m_sectorNames.size() <= 1) AfxMessageBox(NoUserSectorText());
         return TRUE;
     }
     if (nID >= 34100 && m_pChart) {

@@ -102,6 +102,7 @@ void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, cons
     e.text = QStringToGbk(strText);
     e.nWidth = nWidth;
     e.side = side;
+    e.colour = st.attr.textColor;
     const QPoint at = st.ToDevice(QRect(baseline, QSize(1, 1))).topLeft();
     e.cell = QRect(at.x(), at.y() - fm.ascent(), nWidth, fm.height());
     // The glyphs' own ink, not their cell: a cell may reach past a row's

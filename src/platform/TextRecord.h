@@ -58,8 +58,9 @@ struct Event
     CString text;
     CString whole;
     int nWidth = 0;
-    // Text: where it was placed by.
+    // Text: where it was placed by, and its colour.
     Side side = Side::Left;
+    COLORREF colour = 0;
     // The block painting (named by its painter), empty when none.
     CString block;
     QRect blockRect;

@@ -57,24 +57,66 @@ std::unique_ptr<CXGCondition> MakeCondition(int nFolder, int nType)
     }
 }
 
-void ParseConditionFile(const std::string& bytes, int nFolder, ConditionList& conditions)
+namespace {
+
+// Appends the whole records; TRUE when every record the count names read
+// and no byte is left over.
+BOOL ParseWholeConditionFile(const std::string& bytes, int nFolder, ConditionList& conditions)
 {
-    if (bytes.size() < 2) return;
+    if (bytes.size() < 2) return FALSE;
     uint16_t nCount = 0;
     std::memcpy(&nCount, bytes.data(), 2);
     size_t pos = 2;
     for (int k = 0; k < nCount; ++k) {
-        if (bytes.size() - pos < 2) return;
+        if (bytes.size() - pos < 2) return FALSE;
         int16_t nType = 0;
         std::memcpy(&nType, bytes.data() + pos, 2);
         pos += 2;
         std::unique_ptr<CXGCondition> cond = MakeCondition(nFolder, nType);
-        if (!cond) return;
+        if (!cond) return FALSE;
         size_t nUsed = 0;
-        if (!cond->Load(bytes.data() + pos, bytes.size() - pos, nUsed)) return;
+        if (!cond->Load(bytes.data() + pos, bytes.size() - pos, nUsed)) return FALSE;
         pos += nUsed;
         conditions.push_back(std::move(cond));
     }
+    return pos == bytes.size();
+}
+
+}  // namespace
+
+void ParseConditionFile(const std::string& bytes, int nFolder, ConditionList& conditions)
+{
+    ParseWholeConditionFile(bytes, nFolder, conditions);
+}
+
+std::vector<std::pair<int, CString>> ListConditionFiles()
+{
+    std::vector<std::pair<int, CString>> files;
+    for (const int nFolder : {COND_FOLDER_QUICK, COND_FOLDER_SUPER, COND_FOLDER_TECH})
+        for (const CString& file : ListFolder(GetConditionFolder(nFolder), "*.ind", LIST_FILES))
+            files.emplace_back(nFolder, GetConditionFolder(nFolder) + file);
+    return files;
+}
+
+BOOL RenameConditionIndicator(const std::string& bytes, int nFolder, const CString& strOld, const CString& strNew,
+                              std::string& out)
+{
+    ConditionList conditions;
+    // A file that does not read whole would lose what follows on a rewrite.
+    if (!ParseWholeConditionFile(bytes, nFolder, conditions)) return FALSE;
+    BOOL bRenamed = FALSE;
+    std::vector<const CXGCondition*> kept;
+    for (const auto& cond : conditions) {
+        CString* pName = cond->IndicatorName();
+        if (pName && *pName == strOld) {
+            *pName = strNew;
+            bRenamed = TRUE;
+        }
+        kept.push_back(cond.get());
+    }
+    if (!bRenamed) return FALSE;
+    out = MakeConditionFile(kept);
+    return TRUE;
 }
 
 BOOL ReadConditionFile(const CString& strPath, int nFolder, ConditionList& conditions)

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CString.h"
@@ -37,3 +38,12 @@ BOOL ReadConditionFile(const CString& strPath, int nFolder, ConditionList& condi
 std::string MakeConditionFile(const std::vector<const CXGCondition*>& conditions);
 // Creates the folder when needed and replaces the file whole.
 BOOL WriteConditionFile(const CString& strPath, const std::vector<const CXGCondition*>& conditions);
+
+// Every saved condition file of the three folders: its folder number and
+// path.
+std::vector<std::pair<int, CString>> ListConditionFiles();
+// The bytes of a condition file of the folder with every condition of the
+// indicator strOld naming strNew (an indicator renamed); FALSE when none
+// names it, or the bytes do not read whole (such a file is left as it is).
+BOOL RenameConditionIndicator(const std::string& bytes, int nFolder, const CString& strOld, const CString& strNew,
+                              std::string& out);

@@ -46,6 +46,9 @@ public:
     virtual CString Describe() const;
     // A copy of the stored fields (for a worker of its own); no bars.
     virtual std::unique_ptr<CXGCondition> Clone() const = 0;
+    // The name of the indicator the condition evaluates, NULL for a
+    // condition of no formula.
+    virtual CString* IndicatorName() { return nullptr; }
 
     // The bar at the base date: |m_nBaseDate| 0 the last bar, else the last bar
     // dated on or before it, else the last bar.
@@ -85,6 +88,7 @@ public:
     BOOL Evaluate() const override;
     CString Describe() const override;
     std::unique_ptr<CXGCondition> Clone() const override { return CloneAs<CCrossCond>(); }
+    CString* IndicatorName() override { return &m_strIndicator; }
     CString m_strIndicator, m_strLine1, m_strLine2;
 
 protected:
@@ -100,6 +104,7 @@ public:
     CLineTrendCond() { m_nType = XG_LINE_TREND; }
     BOOL Evaluate() const override;
     std::unique_ptr<CXGCondition> Clone() const override { return CloneAs<CLineTrendCond>(); }
+    CString* IndicatorName() override { return &m_strIndicator; }
     CString m_strIndicator, m_strLine;
 
 protected:
@@ -115,6 +120,7 @@ public:
     CPriceCrossCond() { m_nType = XG_PRICE_CROSS; }
     BOOL Evaluate() const override;
     std::unique_ptr<CXGCondition> Clone() const override { return CloneAs<CPriceCrossCond>(); }
+    CString* IndicatorName() override { return &m_strIndicator; }
     CString m_strIndicator, m_strLine1, m_strLine2;
 
 protected:
@@ -130,6 +136,7 @@ public:
     CLineLevelCond() { m_nType = XG_LINE_LEVEL; }
     BOOL Evaluate() const override;
     std::unique_ptr<CXGCondition> Clone() const override { return CloneAs<CLineLevelCond>(); }
+    CString* IndicatorName() override { return &m_strIndicator; }
     CString m_strIndicator, m_strLine;
     float m_fLevel = 0;
 
@@ -147,6 +154,7 @@ public:
     BOOL Evaluate() const override;
     CString Describe() const override;
     std::unique_ptr<CXGCondition> Clone() const override { return CloneAs<CColorTurnCond>(); }
+    CString* IndicatorName() override { return &m_strIndicator; }
     CString m_strIndicator, m_strLine;
 
 protected:
@@ -163,6 +171,7 @@ public:
     BOOL Evaluate() const override;
     CString Describe() const override;
     std::unique_ptr<CXGCondition> Clone() const override { return CloneAs<CLineRangeCond>(); }
+    CString* IndicatorName() override { return &m_strIndicator; }
     CString m_strIndicator, m_strLine, m_strLow, m_strHigh;
 
 protected:

@@ -1,5 +1,6 @@
 #include "screening_ui/TargetSetBlock.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blocks/QuoteCell.h"
@@ -18,7 +19,9 @@ const char* const kCategories[9] = {"量价类型", "反趋势类型", "能量�
 // The indicator names of each category, tested in category order.
 const std::vector<const char*> kMembers[9] = {
     {"AD", "EMV", "MFI", "OBV", "WVAD"},
-    {"ADTM", "B3612", "BIAS", "DBCD", "KDJ", "LW&R", "ROC", "RSI", "SLOWKD", "W&R"},
+    // The Williams %R indicators by the names the formula list, the buttons
+    // and the screenings give them (WR, not W&R).
+    {"ADTM", "B3612", "BIAS", "DBCD", "KDJ", "LWR", "ROC", "RSI", "SLOWKD", "WR"},
     {"ARBR", "BRAR", "CR", "PSY", "VR"},
     {"ASI", "BBI", "DDI", "DMA", "DMI", "EMA", "MA", "MACD", "MTM", "SAR", "TRIX", "TWR", "VMACD"},
     {"ATR", "MI", "MICD", "RC", "RCCD", "SRDM", "SRMI"},
@@ -100,19 +103,32 @@ void CTargetSetBlock::BuildCatalogue()
 {
     m_tagItems.clear();
     // The file's lines lose only a CR they end with, so the last name of a
-    // file without a final line end still matches.
+    // file without a final line end still matches. Without the file (or
+    // with fewer than two names) the bars show the defaults.
     std::string bytes;
-    std::vector<CString> chosen;
-    if (ReadWholeFile(".\\Group\\DefaultZB.txt", bytes)) chosen = SplitIndicatorLines(bytes);
+    m_chosenBefore.clear();
+    if (ReadWholeFile(".\\Group\\DefaultZB.txt", bytes)) m_chosenBefore = SplitIndicatorLines(bytes);
+    if (m_chosenBefore.size() < 2) m_chosenBefore = DefaultIndicatorButtons();
     CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
-    m_tagItems = BuildIndicatorCatalogue(GetDataTables().GetFormulas(), chosen);
+    m_tagItems = BuildIndicatorCatalogue(GetDataTables().GetFormulas(), m_chosenBefore);
 }
 
 std::vector<CString> CTargetSetBlock::ChosenIndicators() const
 {
     std::vector<CString> names;
+    auto add = [&names](const CString& strName) {
+        if (!strName.IsEmpty() && std::find(names.begin(), names.end(), strName) == names.end())
+            names.push_back(strName);
+    };
+    for (const CString& strName : m_chosenBefore) {
+        const auto it = std::find_if(m_tagItems.begin(), m_tagItems.end(), [&](const F9TagItem& t) {
+            return t.m_nLevel == 1 && t.m_strName == strName;
+        });
+        // What the user cannot see here, the user has not unticked.
+        if (it == m_tagItems.end() || it->m_nChosen) add(strName);
+    }
     for (const F9TagItem& t : m_tagItems)
-        if (t.m_nLevel == 1 && t.m_nChosen) names.push_back(t.m_strName);
+        if (t.m_nLevel == 1 && t.m_nChosen) add(t.m_strName);
     return names;
 }
 

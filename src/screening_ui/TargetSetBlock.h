@@ -41,14 +41,20 @@ public:
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
 
     // Empties the catalogue and builds it from the formula list and the
-    // names of ".\Group\DefaultZB.txt".
+    // buttons the bars show: the names of ".\Group\DefaultZB.txt", or the
+    // ten defaults without a file of two names.
     void BuildCatalogue();
     // Lays the catalogue out (hit and tick rectangles), drawing it when pDC.
     void LayoutCatalogue(CDC* pDC);
-    // The names of the ticked indicator entries, in catalogue order.
+    // The buttons chosen: those chosen before in their order, less the
+    // entries unticked, then the entries ticked anew in catalogue order. A
+    // name the catalogue does not show (an indicator of no category, one the
+    // formula list lacks) stays as it was.
     std::vector<CString> ChosenIndicators() const;
 
     std::vector<F9TagItem> m_tagItems;
+    // The names chosen when the catalogue was built.
+    std::vector<CString> m_chosenBefore;
     CImageButton m_btnClose, m_btnOk, m_btnCancel;
     CRect m_rcOk, m_rcCancel, m_rcClose;
     int m_nTitleHeight = 25;

@@ -25,6 +25,7 @@
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "platform/MessageBox.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemPath.h"
 
 using testsupport::TempDir;
@@ -217,17 +218,12 @@ TEST_F(GoodsIndicatorTest, LineValueOverTheAdjustedBarsAtEachBarBack)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.line << " back " << row.back);
-        m_pSH->m_mapIndicatorValues.clear();
         const double d = m_pSH->CalcIndicatorValue(row.line, row.back);
-        if (std::isnan(row.expected)) {
-            EXPECT_EQ(d, 0);
-            EXPECT_TRUE(m_pSH->m_mapIndicatorValues.empty());
-        } else {
-            EXPECT_NEAR(d, row.expected, std::fabs(row.expected) * 1e-5);
-            ASSERT_EQ(m_pSH->m_mapIndicatorValues.count(row.line), 1u);
-            EXPECT_EQ(m_pSH->m_mapIndicatorValues[row.line], d);
-        }
+        if (std::isnan(row.expected)) EXPECT_EQ(d, 0);
+        else EXPECT_NEAR(d, row.expected, std::fabs(row.expected) * 1e-5);
     }
+    // A value of any bar back is no list figure: none is kept.
+    EXPECT_TRUE(m_pSH->m_mapIndicatorValues.empty());
     // A sanity check of the expectations themselves: the split halves the
     // older prices.
     EXPECT_NEAR(a.close[7], 22.0 * 11.0 / 22.0, 1e-9);
@@ -244,27 +240,60 @@ TEST_F(GoodsIndicatorTest, MissingTextDefinitionLineOrBarsGiveZeroAndStoreNothin
 
     EXPECT_EQ(m_pNoBars->CalcIndicatorValue("PX-CL", 0), 0);
     EXPECT_TRUE(m_pNoBars->m_mapIndicatorValues.empty());
-
-    // A later failure keeps the value of an earlier success.
-    const double d = m_pSH->CalcIndicatorValue("PX-CL", 0);
-    ASSERT_NE(d, 0);
+    // The day file gone, the value is gone too.
+    ASSERT_NE(m_pSH->CalcIndicatorValue("PX-CL", 0), 0);
     std::filesystem::remove(ToRealPath(m_pSH->GetHisDayFilePath(1)));
     EXPECT_EQ(m_pSH->CalcIndicatorValue("PX-CL", 0), 0);
-    EXPECT_EQ(m_pSH->m_mapIndicatorValues["PX-CL"], d);
 }
 
-TEST_F(GoodsIndicatorTest, CachedValueIsKeptUntilComputedAgain)
+// The list's figure: the line on the last whole day's bar, kept while its
+// inputs stay and computed again the moment one moves - the formulas (told
+// by their owners), the index bars, the day file, the day itself - so a
+// column never shows figures of two formulas, two index files or two days.
+TEST_F(GoodsIndicatorTest, TheListsFigureFollowsEveryInputItIsComputedFrom)
 {
     const Adjusted a = Adjust(SplitBars());
-    // Not cached yet: computed with 0 bars back and kept.
-    EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), a.close[11], 1e-4);
-    ASSERT_EQ(m_pSH->m_mapIndicatorValues.size(), 1u);
-    // Cached: the map answers even when the bars change.
-    m_pSH->m_mapIndicatorValues["PX-CL"] = 123;
-    EXPECT_EQ(m_pSH->GetCachedIndicatorValue("PX-CL"), 123);
-    // A computation a few bars back replaces the kept value of that text.
+    const int nNewest = kFirstDate + 11;
+    GetDataTables().m_nTradeDate = nNewest + 1;
+    testsupport::ServerClockAt clock(nNewest + 1, 103000);
+    ASSERT_EQ(GetDataTables().GetLastWholeDay(), nNewest);
+    double d = 0;
+    ASSERT_TRUE(m_pSH->GetDayIndicatorValue("PX-CL", d));
+    EXPECT_NEAR(d, a.close[11], 1e-4);
+    // A value some bars back (海底火山's TOP-TOP of an earlier day) is not
+    // the figure.
     EXPECT_NEAR(m_pSH->CalcIndicatorValue("PX-CL", 2), a.close[9], 1e-4);
-    EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), a.close[9], 1e-4);
+    EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), a.close[11], 1e-4);
+
+    // A parameter or line changed and told: every stock computes again.
+    CIndicatorDef* pDef = GetDataTables().GetFormulas().FindFormula("PX");
+    pDef->FindLine("CL")->m_strExpr = "CLOSE*2";
+    AnnounceStoreChange(STORED_FORMULAS);
+    EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), 2 * a.close[11], 1e-3);
+    // Another indicator's line read through a third: the reader follows.
+    pDef->FindLine("CL")->m_strExpr = "CLOSE";
+    AddFormula("REF2", {{"R", "PX#CL+1"}});
+    AnnounceStoreChange(STORED_FORMULAS);
+    EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("REF2-R"), a.close[11] + 1, 1e-3);
+    pDef->FindLine("CL")->m_strExpr = "CLOSE*3";
+    AnnounceStoreChange(STORED_FORMULAS);
+    EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("REF2-R"), 3 * a.close[11] + 1, 1e-3);
+
+    // The index bars read again (a chart wrote the index's day file): the
+    // breadth figures are the new file's on every row, not on new rows only.
+    EXPECT_EQ(m_pSZ->GetCachedIndicatorValue("IDX-ADV"), 600 + 11);
+    WriteFileBytes(ToRealPath(GetDataTables().FindStock(FULLCODE_SZ_INDEX)->GetHisDayFilePath(1)),
+                   FileBytes(std::vector<RawBar>(12, RawBar{0, 0, 0, 10000000, 0, 1}), 700));
+    GetDataTables().m_indexBarsSZ.Load(1, 1);
+    EXPECT_EQ(m_pSZ->GetCachedIndicatorValue("IDX-ADV"), 700 + 11);
+
+    // A stock whose bars end before the last whole day has no figure of it.
+    {
+        testsupport::ServerClockAt later(nNewest + 4, 153000);
+        GetDataTables().m_nTradeDate = nNewest + 4;
+        EXPECT_FALSE(m_pSH->GetDayIndicatorValue("PX-CL", d));
+        EXPECT_EQ(d, 0);
+    }
 }
 
 TEST_F(GoodsIndicatorTest, TheColumnsReadTheClosedDayOnceTheSessionHasEnded)
@@ -277,12 +306,10 @@ TEST_F(GoodsIndicatorTest, TheColumnsReadTheClosedDayOnceTheSessionHasEnded)
     {
         testsupport::ServerClockAt clock(nTradeDate, 103000);
         EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), raw[10].close / 1000.0, 1e-4) << "the day before";
-        EXPECT_TRUE(m_pSH->HasIndicatorValue("PX-CL"));
     }
     {
         // The close moves the last whole day: the value kept is not the column's.
         testsupport::ServerClockAt clock(nTradeDate, 150500);
-        EXPECT_FALSE(m_pSH->HasIndicatorValue("PX-CL"));
         EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), raw[11].close / 1000.0, 1e-4) << "the closed day";
         // A day file that changes drops the values computed from it.
         BarFileRecord r;
@@ -293,14 +320,14 @@ TEST_F(GoodsIndicatorTest, TheColumnsReadTheClosedDayOnceTheSessionHasEnded)
         r.m_nVolume = 2000;
         r.m_nAmount = 40000;
         m_pSH->MergeBarFile(m_pSH->GetHisDayFilePath(1), &r, 1, 1, 0);
-        EXPECT_FALSE(m_pSH->HasIndicatorValue("PX-CL"));
         EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), 11.8, 1e-4);
         // The same bars again keep them.
         m_pSH->MergeBarFile(m_pSH->GetHisDayFilePath(1), &r, 1, 1, 0);
-        EXPECT_TRUE(m_pSH->HasIndicatorValue("PX-CL"));
-        // So does an install of day files: every stock's values go.
+        EXPECT_EQ(m_pSH->m_mapIndicatorValues.count("PX-CL"), 1u);
+        // An install of day files computes every stock's again.
+        const unsigned nBefore = GetDataTables().GetIndicatorInputs();
         GetDataTables().ForgetIndicatorValues();
-        EXPECT_FALSE(m_pSH->HasIndicatorValue("PX-CL"));
+        EXPECT_NE(GetDataTables().GetIndicatorInputs(), nBefore);
     }
 }
 
@@ -416,29 +443,29 @@ TEST_F(GoodsIndicatorTest, TwoThreadsComputingTheSameRecordGetTheirOwnValues)
     t1.join();
     t2.join();
     EXPECT_EQ(nWrong, 0);
-    EXPECT_NEAR(m_pSH->m_mapIndicatorValues["MA5-M"], dMa, 1e-3);
-    EXPECT_NEAR(m_pSH->m_mapIndicatorValues["PX-CL"], dClose, 1e-3);
-    EXPECT_EQ(m_pSH->m_mapIndicatorValues.size(), 2u);
 
     // A computation waits while another thread holds the record.
     std::atomic<bool> bDone{false};
+    std::atomic<double> dValue{0};
     m_pSH->m_mutex.Lock();
     std::thread t3([&] {
-        m_pSH->CalcIndicatorValue("PX-VV", 0);
+        dValue = m_pSH->CalcIndicatorValue("PX-VV", 0);
         bDone = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(bDone);
-    EXPECT_EQ(m_pSH->m_mapIndicatorValues.count("PX-VV"), 0u);
     m_pSH->m_mutex.Unlock();
     t3.join();
     EXPECT_TRUE(bDone);
-    EXPECT_EQ(m_pSH->m_mapIndicatorValues["PX-VV"], 1110);
+    EXPECT_EQ(dValue, 1110);
 }
 
 TEST_F(GoodsIndicatorTest, SectorSortOrdersByTheRealIndicator)
 {
-    // Closes: Shanghai 11.6 (newest), Shenzhen 6.1, no bars 0.
+    // Closes: Shanghai 11.6 (newest), Shenzhen 6.1, no bars 0, on the last
+    // whole day.
+    GetDataTables().m_nTradeDate = kFirstDate + 12;
+    testsupport::ServerClockAt clock(kFirstDate + 12, 103000);
     CStockGroup group;
     group.m_strClass = "自定义板块";
     group.m_strName = "测试";
@@ -463,7 +490,7 @@ TEST_F(GoodsIndicatorTest, SectorSortOrdersByTheRealIndicator)
         const std::vector<int> up = {kNoBars, kStockSZ, kStockSH};
         EXPECT_EQ(order, dir > 0 ? up : std::vector<int>(up.rbegin(), up.rend()));
     }
-    EXPECT_NEAR(m_pSZ->m_mapIndicatorValues["PX-CL"], 6.1, 1e-4);
+    EXPECT_NEAR(m_pSZ->m_mapIndicatorValues["PX-CL"].dValue, 6.1, 1e-4);
 }
 
 }  // namespace

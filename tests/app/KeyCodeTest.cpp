@@ -781,10 +781,10 @@ TEST_F(KeyCodes, AltZWithoutAUserSectorSaysHowToMakeOne)
     {
         const char* pszCode;
         bool bDown;  // a list: its row below the first selected
-        const char* pszText;
+        CString strText;
     } rows[] = {
-        {"0600000", false, NO_USER_SECTOR_TEXT},
-        {"61", true, NO_USER_SECTOR_TEXT},
+        {"0600000", false, NoUserSectorText()},
+        {"61", true, NoUserSectorText()},
         {"1399001", false, INDEX_NOT_ADDABLE_TEXT},
     };
     for (const auto& r : rows) {
@@ -794,7 +794,7 @@ TEST_F(KeyCodes, AltZWithoutAUserSectorSaysHowToMakeOne)
         m_boxes.Clear();
         QTest::keyClick(pWindow, Qt::Key_Z, Qt::AltModifier);
         ASSERT_TRUE(Pump([&] { return !m_boxes.Texts().empty(); }, 5000)) << "the user is told";
-        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{r.pszText});
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{r.strText});
     }
     ListGroups(SELF_GROUP_CLASS, sectors);
     EXPECT_TRUE(sectors.empty()) << "no sector made behind the user's back";
@@ -803,7 +803,7 @@ TEST_F(KeyCodes, AltZWithoutAUserSectorSaysHowToMakeOne)
     v->RunKeyCommand("06");
     const CStockListBlock* pF6 = Current<CStockListBlock>();
     ASSERT_NE(pF6, nullptr);
-    const CString strHint = NO_USER_SECTOR_TEXT;
+    const CString strHint = NoUserSectorText();
     EXPECT_GE(strHint.Find("“" + pF6->m_group.m_strClass + "”"), 0);
     EXPECT_GE(strHint.Find("“" + pF6->m_group.m_strName + "”"), 0);
     EXPECT_GE(strHint.Find("F6"), 0);

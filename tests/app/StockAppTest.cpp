@@ -356,7 +356,7 @@ TEST_F(StockAppTest, ReloadKeepsRecordsOthersHold)
     CGoods* sfz = theApp.FindStock(1000001);
     ASSERT_NE(pufa, nullptr);
     ASSERT_NE(sfz, nullptr);
-    pufa->m_mapIndicatorValues[CString("MA-MA1")] = 3.5;  // a cache the reload must not drop
+    pufa->m_mapIndicatorValues[CString("MA-MA1")] = {3.5, TRUE, 0};  // a cache the reload must not drop
 
     // A new package: 600000 renamed with a new quote, 1000001 gone.
     CGoods* renamed = Make(0, 600000, "浦发新");

@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "LayoutFixture.h"
@@ -27,6 +28,7 @@
 #include "ShellTestSupport.h"
 #include "TextCheck.h"
 #include "TreeNodes.h"
+#include "WalkScreens.h"
 #include "WidgetTextFit.h"
 #include "app/StockApp.h"
 #include "blocks/BlockTextRecord.h"
@@ -86,29 +88,6 @@ constexpr ProgramSize kSizes[] = {
 constexpr ProgramSize kRestoredSizes[] = {
     {1366, 1015, 568, FALSE},
     {1920, 1430, 811, FALSE},
-};
-
-// The blocks that show figures once their data is in, and the least they
-// show: texts with a digit, and lines or shapes drawn (a chart's bars). A
-// chart or a table that shows fewer has no data, or lost what it had.
-struct FigureBlock
-{
-    const char* pszClass;
-    int nFigures;
-    int nMarks;
-};
-constexpr FigureBlock kFigureBlocks[] = {
-    {"CHisPic", 2, 0},
-    {"CHisPicChart", 2, 0},
-    {"CTechPic", 2, 20},
-    {"CMinuteChartBlock", 2, 10},
-    {"CStockListBlock", 10, 0},
-    {"CRankTableBlock", 20, 0},
-    {"CIndexTrendBlock", 0, 10},
-    {"CMiniIndexTrendBlock", 2, 10},
-    {"CHisPriceTableBlock", 10, 0},
-    {"CTradeDetailBlock", 10, 0},
-    {"CPriceTableBlock", 10, 0},
 };
 
 bool RestoredPlacement()
@@ -228,40 +207,12 @@ protected:
         return check.ShownTexts();
     }
 
-    // The figure blocks painted that show too few figures, one line each.
     static std::vector<std::string> FiguresMissing(const testsupport::TextCheck& check)
     {
-        std::vector<std::string> missing;
-        const std::vector<testsupport::TextCheck::BlockFigures> figures = check.FiguresByBlock();
-        for (const blocks_testing::PaintedBlock& block : blocks_testing::PaintedBlocks()) {
-            const std::string strName = GbkToUtf8(block.strName);
-            const auto it = std::find_if(std::begin(kFigureBlocks), std::end(kFigureBlocks),
-                                         [&](const FigureBlock& f) { return strName == f.pszClass; });
-            if (it == std::end(kFigureBlocks)) continue;
-            // A list shows a figure a row at least: one of fewer rows than
-            // the least (the 自选股 list under 综合看盘 at 768x597) needs as
-            // many as its rows.
-            int nLeast = it->nFigures;
-            if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(block.pBlock))
-                nLeast = std::min(nLeast, static_cast<int>(pList->m_nRowsPerPage));
-            const QRect rc(block.rect.left, block.rect.top, block.rect.Width(), block.rect.Height());
-            int nFigures = 0;
-            for (const auto& f : figures)
-                if (f.strBlock == strName && rc.contains(f.rect.center())) nFigures += f.nFigures;
-            const int nMarks = it->nMarks > 0 ? check.MarksIn(rc) : 0;
-            if (nFigures < nLeast || nMarks < it->nMarks)
-                missing.push_back(strName + " at " + std::to_string(rc.left()) + "," + std::to_string(rc.top()) +
-                                  " " + std::to_string(rc.width()) + "x" + std::to_string(rc.height()) + ": " +
-                                  std::to_string(nFigures) + " figures, " + std::to_string(nMarks) + " marks");
-        }
-        return missing;
+        return WalkFiguresMissing(check);
     }
 
-    static bool IsFigureBlock(const std::string& strBlock)
-    {
-        return std::any_of(std::begin(kFigureBlocks), std::end(kFigureBlocks),
-                           [&](const FigureBlock& f) { return strBlock == f.pszClass; });
-    }
+    static bool IsFigureBlock(const std::string& strBlock) { return IsWalkFigureBlock(strBlock); }
 
     // Waits until the screen's replies are in: its chart and table blocks
     // show their figures, and two paints a moment apart show as many texts
@@ -408,6 +359,22 @@ protected:
         return dynamic_cast<CPicBlock*>(View()->m_pBlock);
     }
 
+    // The walk's screens of one group, each opened, settled and checked;
+    // then(s) checks more of a screen.
+    void WalkGroup(const char* pszGroup, const std::function<void(const WalkScreen&)>& then = nullptr)
+    {
+        for (const WalkScreen* s : WalkScreensOf(pszGroup)) {
+            const ScreenOpened opened = s->open(*m_pFrame);
+            if (opened == ScreenOpened::Absent) continue;
+            ASSERT_EQ(opened, ScreenOpened::Yes) << GbkToUtf8(CString(s->strName.c_str()));
+            std::printf("text check %s: walked %s\n", m_strSize.c_str(), GbkToUtf8(CString(s->strName.c_str())).c_str());
+            // The start page shows its menus' few texts.
+            Settle(View()->m_pBlock ? 10 : 3);
+            Check(s->strName);
+            if (then) then(*s);
+        }
+    }
+
     std::string m_strSize;
     std::array<COLORREF, COLOR_TABLE_SIZE> m_heldColors{};
 };
@@ -418,99 +385,37 @@ protected:
 }  // namespace
 
 // The quote lists: 沪深股票's first and last page (its rows number past a
-// thousand), 上证A股 and the market overview beside the news.
+// thousand), 上证A股, the ranking tables and the market overview beside the
+// news.
 TEST_F(TextCheckWalk, QuoteLists)
 {
     PLACE_OR_SKIP();
-    for (const char* pszCode : {"60", "61"}) {
-        View()->RunKeyCommand(pszCode);
+    WalkGroup("QuoteLists", [&](const WalkScreen& s) {
+        if (s.strName.find("last page") == std::string::npos) return;
         auto* pList = dynamic_cast<CQuoteListBlock*>(View()->m_pBlock);
         ASSERT_NE(pList, nullptr);
-        ASSERT_TRUE(Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 20000));
-        Settle();
-        Check(std::string("list ") + pszCode + " first page");
-        pList->KeyDown(VK_PRIOR);  // from the first page to the last
-        ASSERT_TRUE(Pump([&] { return !pList->IsPageDue(); }, 20000));
-        Settle();
         EXPECT_GT(pList->m_vScroll.GetPos() + 1, 1000) << "the last page's rows numbered past a thousand";
-        Check(std::string("list ") + pszCode + " last page");
-    }
-    // The ranking tables (综合排名) with their rows in.
-    for (const char* pszCode : {"81", "83"}) {
-        View()->RunKeyCommand(pszCode);
-        auto* pRank = dynamic_cast<CRankTableBlock*>(View()->m_pBlock);
-        ASSERT_NE(pRank, nullptr) << pszCode;
-        ASSERT_TRUE(Pump([&] { return pRank->m_tables[0].m_nRowCount > 0; }, 20000)) << "the rankings of " << pszCode;
-        Settle();
-        Check(std::string("ranking tables ") + pszCode);
-    }
-    m_pFrame->SendCommand(32963);
-    Settle();
-    Check("大盘综合分析");
+    });
 }
 
 // The stock page of a Shanghai stock and the index page: the tab panels
 // under the quote board, the side panels, the Level-2 tabs (rankings, the
-// order queue, news, 盘口统计).
+// order queue, news, 盘口统计), the page of a sector's index.
 TEST_F(TextCheckWalk, StockPageTabsAndPanes)
 {
     PLACE_OR_SKIP();
-    CPicBlock* pPage = StockPage("0600000");
-    ASSERT_NE(pPage, nullptr);
-    Settle();
-    Check("stock page");
-    for (int nTab = 0; nTab < 5; ++nTab) {
-        pPage->SetViewTab(nTab);
-        Settle();
-        Check("stock page tab " + std::to_string(nTab));
-    }
-    pPage->SetViewTab(0);
-    for (int nPanel = 1; nPanel <= 4; ++nPanel) {
-        pPage->SetSidePanel(nPanel);
-        Settle();
-        Check("stock page side panel " + std::to_string(nPanel));
-    }
-    ASSERT_NE(pPage->m_pRankPanel, nullptr);
-    for (int nTab = 0; nTab < L2_RANK_TABS; ++nTab) {
-        pPage->m_pRankPanel->SelectTab(nTab);
-        Settle();
-        Check("Level-2 tab " + std::to_string(nTab));
-    }
-    View()->RunKeyCommand("03");
-    Settle();
-    Check("index page");
-    // The page of a sector's index (科技行业), its side list headed by the
-    // sector's name and code.
-    ASSERT_NE(theApp.FindStock(991002), nullptr) << "the sector index quoted";
-    View()->RunKeyCommand("0991002");
-    ASSERT_NE(View()->m_pBlock, nullptr);
-    EXPECT_EQ(View()->m_pBlock->m_nStockId, 991002) << "the sector index's page";
-    Settle();
-    Check("sector index page");
+    WalkGroup("StockPageTabsAndPanes");
 }
 
 // The K-line of a stock at every period with three indicator panes.
 TEST_F(TextCheckWalk, KLineEveryPeriod)
 {
     PLACE_OR_SKIP();
-    CPicBlock* pPage = StockPage("0600000");
-    ASSERT_NE(pPage, nullptr);
-    if (pPage->m_nChartMode != 1) m_pFrame->SendCommand(32857);
-    pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
+    WalkGroup("KLineEveryPeriod");
+    auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
     ASSERT_NE(pPage, nullptr);
     auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
     ASSERT_NE(pK, nullptr);
-    for (const char* pszIndicator : {"MACD", "KDJ", "RSI", "WR"}) {
-        if (pK->m_charts.size() >= 4) break;
-        pK->OnKeyCode(pszIndicator);
-    }
-    ASSERT_GE(pK->m_charts.size(), 4u) << "the price pane and three indicator panes";
-    for (short nPeriod = PERIOD_DAY; nPeriod <= PERIOD_MIN60; ++nPeriod) {
-        pK->SetPeriod(nPeriod);
-        ASSERT_TRUE(Pump([&] { return pK->m_nDataEnd > 0; }, 20000)) << "bars of period " << nPeriod;
-        Settle();
-        Check("K-line period " + std::to_string(nPeriod));
-    }
     // The cross-hair's readouts over the first and the last bars drawn, of
     // day and of minute bars: what the moves draw is checked.
     for (const short nPeriod : {PERIOD_DAY, PERIOD_MIN5}) {
@@ -561,45 +466,14 @@ TEST_F(TextCheckWalk, KLineEveryPeriod)
 TEST_F(TextCheckWalk, CompositePages)
 {
     PLACE_OR_SKIP();
-    for (const char* pszCode : {"0600000", "03"}) {
-        View()->RunKeyCommand(pszCode);
-        m_pFrame->SendCommand(32925);
-        auto* pComposite = dynamic_cast<CStockPageBlock*>(View()->m_pBlock);
-        ASSERT_NE(pComposite, nullptr);
-        Settle();
-        Check(std::string("个股综合分析 of ") + pszCode);
-        // Its lower list's tabs, one after another.
-        ASSERT_NE(pComposite->m_pList, nullptr);
-        for (const short nTab : {1, 2}) {
-            pComposite->m_pList->SelectTab(nTab);
-            Settle();
-            Check(std::string("个股综合分析 of ") + pszCode + ", list tab " + std::to_string(nTab));
-        }
-    }
+    WalkGroup("CompositePages");
 }
 
 // F10 of a stock with each of its tabs, and the news.
 TEST_F(TextCheckWalk, F10AndNews)
 {
     PLACE_OR_SKIP();
-    View()->RunKeyCommand("0600000");
-    View()->RunKeyCommand("10");
-    auto* pF10 = dynamic_cast<CTxtBlock*>(View()->m_pBlock);
-    ASSERT_NE(pF10, nullptr);
-    ASSERT_TRUE(Pump([&] { return !pF10->m_tabs[0].strTitle.IsEmpty(); }, 20000)) << "the tabs' titles";
-    for (int nTab = 0; nTab < 16; ++nTab) {
-        const CRect rc = pF10->m_tabs[nTab].rc;
-        if (rc.IsRectEmpty() || pF10->m_tabs[nTab].strTitle.IsEmpty()) continue;
-        pF10->LButtonDown(rc.CenterPoint());
-        pF10->LButtonUp(rc.CenterPoint());
-        Settle();
-        Check("F10 tab " + std::to_string(nTab));
-    }
-    // The news home page with its headlines, menu and broadcast in.
-    FillNewsHomeLists();
-    m_pFrame->SendCommand(32827);
-    Settle();
-    Check("news");
+    WalkGroup("F10AndNews");
     ClearNewsHomeLists();
 }
 
@@ -778,69 +652,21 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
 TEST_F(TextCheckWalk, StartPageAndLists)
 {
     PLACE_OR_SKIP();
-
-    m_pFrame->SendCommand(33001);
-    ASSERT_EQ(View()->m_pBlock, nullptr) << "the start page";
-    Settle(3);
-    Check("start page");
-    for (int nList = 62; nList <= 69; ++nList) {
-        View()->RunKeyCommand(std::to_string(nList).c_str());
-        ASSERT_NE(View()->m_pBlock, nullptr) << nList;
-        Settle();
-        Check("list " + std::to_string(nList));
-    }
-    // 自选股, 板块股, 板块排名.
-    for (const UINT nCommand : {33200u, 33202u, 32892u}) {
-        m_pFrame->SendCommand(nCommand);
-        ASSERT_NE(View()->m_pBlock, nullptr) << nCommand;
-        Settle();
-        Check("list of command " + std::to_string(nCommand));
-    }
-    // 多股同列 of 自选股 and 板块股.
-    for (const UINT nCommand : {33003u, 33005u}) {
-        m_pFrame->SendCommand(nCommand);
-        ASSERT_NE(View()->m_pBlock, nullptr) << nCommand;
-        Settle();
-        Check("多股同列 of command " + std::to_string(nCommand));
-    }
+    WalkGroup("StartPageAndLists");
 }
 
 // The 大盘 menu's pages, each as its command opens it, and 综合看盘.
 TEST_F(TextCheckWalk, MarketPages)
 {
     PLACE_OR_SKIP();
-    for (UINT nCommand = 33100; nCommand <= 33121; ++nCommand) {
-        m_pFrame->SendCommand(nCommand);
-        ASSERT_NE(View()->m_pBlock, nullptr) << nCommand;
-        Settle();
-        Check("大盘 page " + std::to_string(nCommand));
-    }
-    m_pFrame->SendCommand(32922);
-    Settle();
-    Check("综合看盘");
+    WalkGroup("MarketPages");
 }
 
 // The K-line page's 筹码 panel, 成交明细 and 分价明细 of a stock.
 TEST_F(TextCheckWalk, ChipsAndDetails)
 {
     PLACE_OR_SKIP();
-    CPicBlock* pPage = StockPage("0600000");
-    ASSERT_NE(pPage, nullptr);
-    if (pPage->m_nChartMode != 1) m_pFrame->SendCommand(32857);
-    pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
-    ASSERT_NE(pPage, nullptr);
-    ASSERT_NE(pPage->m_nChartMode, 0) << "the K-line page, its five tabs";
-    pPage->SetViewTab(4);
-    Settle();
-    Check("K-line page 筹码");
-    pPage->SetViewTab(0);
-    for (const UINT nCommand : {32862u, 32863u}) {
-        View()->RunKeyCommand("0600000");
-        m_pFrame->SendCommand(nCommand);
-        ASSERT_NE(View()->m_pBlock, nullptr) << nCommand;
-        Settle();
-        Check(nCommand == 32862u ? "成交明细" : "分价明细");
-    }
+    WalkGroup("ChipsAndDetails");
 }
 
 // The radar bars, 金股扫描's window with its chart, and an article opened

@@ -255,7 +255,7 @@ TEST_F(QuoteListPaintTest, AnIndicatorColumnShowsAComputedZeroAndDashesNoValue)
         CGoods* pGoods = GetDataTables().FindStock(c.nCode);
         ASSERT_NE(pGoods, nullptr);
         pGoods->m_nIndicatorDay = nLastWholeDay;
-        if (c.bComputed) pGoods->m_mapIndicatorValues["WR-WR1"] = c.dValue;
+        pGoods->m_mapIndicatorValues["WR-WR1"] = {c.dValue, c.bComputed, GetDataTables().GetIndicatorInputs()};
     }
     auto list = MakeList();
     auto* pField = new CGridField;

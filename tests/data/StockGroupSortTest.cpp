@@ -21,6 +21,7 @@
 #include "formula/IndicatorDef.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemPath.h"
 
 using testsupport::TempDir;
@@ -140,7 +141,7 @@ TEST_F(StockGroupSortTest, OrdersByValueInTheSectorsDirection)
         EXPECT_EQ(dlg.m_nRunning, 0);
         EXPECT_EQ(dlg.m_progress.GetUpper(), 0);
     }
-    EXPECT_DOUBLE_EQ(GetDataTables().FindStock(1000001)->m_mapIndicatorValues[kLine], 7.0);
+    EXPECT_DOUBLE_EQ(GetDataTables().FindStock(1000001)->m_mapIndicatorValues[kLine].dValue, 7.0);
 }
 
 // The values are computed on several threads; the order is still the one of
@@ -217,18 +218,25 @@ TEST_F(StockGroupSortTest, CancelKeepsTheStocksHandledSoFarOrdered)
         EXPECT_EQ(order, std::vector<int>({600016, 600036, 600000}));
 }
 
-TEST_F(StockGroupSortTest, FreshValuesDecideNotStaleCachedOnes)
+// The figures a sort ranks by are those of the formula as it now stands: a
+// change of it (told by its owner) is not ranked by the figures kept before.
+TEST_F(StockGroupSortTest, AChangedFormulaDecidesNotTheFiguresKeptBefore)
 {
     CGoods* a = Stock(600000, "浦发银行", nullptr);  // no bars: its computation fails (0)
     Stock(600036, "招商银行", 2);
-    CGoods* c = Stock(1000001, "深发展Ａ", 3);
-    // Values an earlier run left behind.
-    a->m_mapIndicatorValues[kLine] = 100;
-    c->m_mapIndicatorValues[kLine] = -100;
+    Stock(1000001, "深发展Ａ", 3);
     m_group.m_nSortDir = 1;
+    {
+        CWorkerProgressDlg dlg;
+        EXPECT_EQ(RunSort(dlg), IDCANCEL);
+        EXPECT_EQ(Order(), std::vector<int>({600000, 600036, 1000001}));
+    }
+    EXPECT_EQ(a->m_mapIndicatorValues.count(kLine), 1u) << "kept, a figure of none";
+    GetDataTables().GetFormulas().FindFormula("TST")->m_lines[0]->m_strExpr = "0-CLOSE";
+    AnnounceStoreChange(STORED_FORMULAS);
     CWorkerProgressDlg dlg;
     EXPECT_EQ(RunSort(dlg), IDCANCEL);
-    EXPECT_EQ(Order(), std::vector<int>({600000, 600036, 1000001}));
+    EXPECT_EQ(Order(), std::vector<int>({1000001, 600036, 600000}));
 }
 
 TEST_F(StockGroupSortTest, AnEmptySectorAndAMissingOwnerStillCloseTheDialog)

@@ -57,12 +57,15 @@ class QuickButtonFileTest : public AppFolderTest
 
 TEST_F(QuickButtonFileTest, AbsentShortAndWrittenFiles)
 {
-    // Absent: nothing read, nothing created, writes skipped.
+    // Absent: nothing read, nothing created by the read.
     BOOL bExists = TRUE;
     EXPECT_TRUE(ReadIndicatorButtons(&bExists).empty());
     EXPECT_FALSE(bExists);
-    EXPECT_FALSE(WriteIndicatorButtons(Names({"MA"})));
     EXPECT_FALSE(FileExists(".\\Group\\DefaultZB.txt"));
+    // The user's choice makes it: the bars and the next start show it.
+    EXPECT_TRUE(WriteIndicatorButtons(Names({"MA", "KDJ"})));
+    EXPECT_EQ(ReadIndicatorButtons(&bExists), Names({"MA", "KDJ"}));
+    EXPECT_TRUE(bExists);
 
     // One line: that name is read, the file now holds the ten defaults.
     ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", "KDJ\r\n"));

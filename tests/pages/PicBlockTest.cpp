@@ -40,7 +40,11 @@
 #include "level2/L2Common.h"
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
+#include "formula/FormulaHost.h"
+#include "formula/IndicatorValue.h"
 #include "formula_ui/FormulaPlatformDlg.h"
+#include "screening/ConditionFile.h"
+#include "blocks/GridField.h"
 #include "pages/PicPanes.h"
 #include "screening_ui/TargetSetBlock.h"
 #include "pages/PicTabBlock.h"
@@ -956,12 +960,12 @@ TEST_F(PicPageTest, AddToSectorWithoutASectorSaysHowToMakeOne)
             EXPECT_TRUE(p.OnContextCommand(static_cast<UINT>(pItem->m_pSubMenu->GetItem(0)->m_nID)));
             EXPECT_TRUE(IsStockInGroup("自定义板块", c.pszSector, 600000));
             ASSERT_EQ(boxes.Texts().size(), 1u);
-            EXPECT_NE(boxes.Texts()[0], NO_USER_SECTOR_TEXT);
+            EXPECT_NE(boxes.Texts()[0], NoUserSectorText());
             continue;
         }
         EXPECT_EQ(pItem->m_pSubMenu, nullptr) << "no submenu to hold the keyboard";
         EXPECT_TRUE(p.OnContextCommand(static_cast<UINT>(pItem->m_nID)));
-        EXPECT_EQ(boxes.Texts(), std::vector<CString>{NO_USER_SECTOR_TEXT});
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{NoUserSectorText()});
     }
 }
 
@@ -1241,6 +1245,141 @@ TEST_F(PicPageTest, TheIndicatorBarFollowsARenameOrKeepsTheOldName)
             EXPECT_EQ(host->m_codes.back(), p->caption);
         }
     }
+}
+
+// A rename reaches everything else that names the indicator: the list
+// columns of every column file (the quote lists' and the DDE list's), the
+// saved screening conditions and the lines of the indicators that read its
+// lines ("MYA#A1"), which go on computing; a caption "MYAB-X" of another
+// indicator stays. When any of those files cannot be written, or a renamed
+// column caption would not fit, the rename is told and made nowhere.
+TEST_F(PicPageTest, ARenameReachesTheListColumnsTheConditionsAndTheReaders)
+{
+    CFormulaList& formulas = GetDataTables().GetFormulas();
+    auto add = [&](const char* pszName, std::vector<std::pair<const char*, const char*>> lines) {
+        auto* p = new CIndicatorDef;
+        p->m_strName = pszName;
+        for (const auto& [name, expr] : lines) p->AddLine(name, expr);
+        ASSERT_GE(formulas.AddFormula(p), 0);
+    };
+    add("MYA", {{"A1", "MA(CLOSE,5)"}, {"A2", "MA(CLOSE,10)"}});
+    add("MYB", {{"D", "MYA#A1-MYA#A2"}, {"E", "(MYA#A1+1)*2"}});
+    add("MYAB", {{"X", "CLOSE"}});
+    ASSERT_TRUE(formulas.SaveFormulas());
+    auto columns = [](std::vector<const char*> captions) {
+        CGridFieldArray fields;
+        BuildDefaultColumns(fields);
+        for (const char* psz : captions) {
+            auto* p = new CGridField;
+            p->m_nFieldId = GRID_FIELD_INDICATOR;
+            p->m_bIndicator = 1;
+            p->SetCaption(psz);
+            fields.push_back(p);
+        }
+        return fields;
+    };
+    const CString strList = GetAppFolder() + "User\\" + ListColumnFileName(1024);
+    const CString strDde = GetAppFolder() + "User\\" + DdeColumnFileName(1280);
+    CGridFieldArray listColumns = columns({"MYA-A1", "MYAB-X"}), ddeColumns = columns({"MYA-A2"});
+    ASSERT_TRUE(SaveGridFieldFile(strList, listColumns));
+    ASSERT_TRUE(SaveGridFieldFile(strDde, ddeColumns));
+    ClearGridFields(listColumns);
+    ClearGridFields(ddeColumns);
+    CLineRangeCond cond;
+    cond.m_strIndicator = "MYA";
+    cond.m_strLine = "A1";
+    cond.m_strLow = "1";
+    cond.m_strHigh = "9";
+    CCrossCond other;
+    other.m_strIndicator = "KDJ";
+    const CString strCond = GetConditionFilePath(COND_FOLDER_TECH, "区间");
+    ASSERT_TRUE(WriteConditionFile(strCond, {&cond, &other}));
+    auto captions = [](const CString& strPath) {
+        CGridFieldArray fields;
+        LoadGridFieldFile(strPath, fields);
+        std::vector<CString> out;
+        for (const CGridField* p : fields)
+            if (p->m_bIndicator) out.push_back(p->GetCaption());
+        ClearGridFields(fields);
+        return out;
+    };
+    auto conditionNames = [&] {
+        ConditionList read;
+        ReadConditionFile(strCond, COND_FOLDER_TECH, read);
+        std::vector<CString> out;
+        for (const auto& c : read) out.push_back(*c->IndicatorName());
+        return out;
+    };
+    auto rename = [&](const char* pszOld, const char* pszNew) {
+        auto fresh = std::make_unique<CIndicatorDef>();
+        fresh->CopyFrom(*formulas.FindFormula(pszOld));
+        fresh->m_strName = pszNew;
+        return ModifyFormula(formulas, pszOld, fresh, &CHisPic::RenameIndicator) != nullptr;
+    };
+    const std::string fileBefore = testsupport::ReadFileBytes(Real("TVORK.ind"));
+
+    // Refused: the condition file may not be written, or a caption would
+    // run past its 19 bytes. Nothing changed anywhere.
+    struct Refusal
+    {
+        const char* pszNew;
+        bool bReadOnly;
+        const char* pszTold;
+    } refusals[] = {
+        {"MYZ", true, "保存设置出错，操作失败！"},
+        {"MYZZZZZZZZZZZZZZZZ", false, "新的指标名称太长:栏目“MYZZZZZZZZZZZZZZZZ-A1”超过了19个字符(一个汉字占两个),改名未保存!"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.pszNew);
+        testsupport::MessageBoxRecorder boxes;
+        {
+            std::unique_ptr<ScopedWriteFault> readOnly;
+            if (r.bReadOnly)
+                readOnly = std::make_unique<ScopedWriteFault>(WriteFault::ReadOnlyFile, ToRealPath(strCond));
+            EXPECT_FALSE(rename("MYA", r.pszNew));
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{r.pszTold});
+        EXPECT_NE(formulas.FindFormula("MYA"), nullptr);
+        EXPECT_EQ(formulas.FindFormula("MYB")->FindLine("D")->m_strExpr, CString("MYA#A1-MYA#A2"));
+        EXPECT_EQ(captions(strList), (std::vector<CString>{"MYA-A1", "MYAB-X"}));
+        EXPECT_EQ(captions(strDde), std::vector<CString>{"MYA-A2"});
+        EXPECT_EQ(conditionNames(), (std::vector<CString>{"MYA", "KDJ"}));
+        EXPECT_EQ(testsupport::ReadFileBytes(Real("TVORK.ind")), fileBefore);
+    }
+
+    testsupport::MessageBoxRecorder boxes;
+    ASSERT_TRUE(rename("MYA", "MYZ"));
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(captions(strList), (std::vector<CString>{"MYZ-A1", "MYAB-X"}));
+    EXPECT_EQ(captions(strDde), std::vector<CString>{"MYZ-A2"});
+    EXPECT_EQ(conditionNames(), (std::vector<CString>{"MYZ", "KDJ"}));
+    EXPECT_EQ(formulas.FindFormula("MYB")->FindLine("D")->m_strExpr, CString("MYZ#A1-MYZ#A2"));
+    EXPECT_EQ(formulas.FindFormula("MYB")->FindLine("E")->m_strExpr, CString("(MYZ#A1+1)*2"));
+    // The reader still computes, from the file too.
+    formulas.ClearFormulas();
+    formulas.LoadFormulas();
+    const CIndicatorDef* pReader = formulas.FindFormula("MYB");
+    ASSERT_NE(pReader, nullptr);
+    EXPECT_EQ(pReader->FindLine("D")->m_strExpr, CString("MYZ#A1-MYZ#A2"));
+    std::vector<FormulaBar> bars(30);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        bars[i].date = 20240101 + static_cast<int>(i);
+        bars[i].open = bars[i].high = bars[i].low = bars[i].close = 10.0f + static_cast<float>(i);
+        bars[i].volume = 100;
+    }
+    // Evaluated as the program's host finds other indicators: in the list.
+    struct ListHost : CFormulaHost
+    {
+        const CIndicatorDef* FindFormula(const CString& strName) override
+        {
+            return GetDataTables().GetFormulas().FindFormula(strName);
+        }
+    } host;
+    SetFormulaHost(&host);
+    double dValue = 0;
+    EXPECT_TRUE(CalcIndicatorLineValue(*pReader, 600000, bars.data(), static_cast<int>(bars.size()), "D", 0, dValue));
+    SetFormulaHost(nullptr);
+    EXPECT_NEAR(dValue, 37.0 - 34.5, 1e-4);
 }
 
 // The bars' arrows, add button and quote-information toggle are pictures:

@@ -41,7 +41,7 @@ const F9TagItem* Find(const std::vector<F9TagItem>& items, const char* name)
 TEST(IndicatorCatalogue, CategoriesParentsAndTicks)
 {
     CFormulaList list;
-    for (const char* n : {"MACD", "DDI", "DDX", "NDB", "KDJ", "W&R", "UNKNOWN", "VOL"}) AddFormula(list, n, "说明");
+    for (const char* n : {"MACD", "DDI", "DDX", "NDB", "KDJ", "WR", "UNKNOWN", "VOL"}) AddFormula(list, n, "说明");
     const std::vector<F9TagItem> items = BuildIndicatorCatalogue(list, {"KDJ", "趋势类型", "NOPE"});
     ASSERT_GE(items.size(), 9u);
     for (int c = 0; c < 9; ++c) {
@@ -54,7 +54,7 @@ TEST(IndicatorCatalogue, CategoriesParentsAndTicks)
     {
         const char* name;
         int parent;
-    } rows[] = {{"MACD", 4}, {"DDI", 4}, {"DDX", 9}, {"NDB", 7}, {"KDJ", 2}, {"W&R", 2}, {"VOL", 8}};
+    } rows[] = {{"MACD", 4}, {"DDI", 4}, {"DDX", 9}, {"NDB", 7}, {"KDJ", 2}, {"WR", 2}, {"VOL", 8}};
     for (const Row& r : rows) {
         const F9TagItem* p = Find(items, r.name);
         ASSERT_NE(p, nullptr) << r.name;
@@ -86,6 +86,40 @@ protected:
         AppFolderTest::TearDown();
     }
 };
+
+// 确定 keeps every name the catalogue cannot show (an indicator of no
+// category, one the list lacks) in its place, and the Williams %R the
+// default buttons and the formula list name WR is shown and ticked; without
+// a file the bar's ten defaults are the choice, all of them kept.
+TEST_F(TargetSetTest, TheChoiceKeepsWhatTheCatalogueCannotShow)
+{
+    AddFormula(GetDataTables().GetFormulas(), "WR", "威廉指标");
+    struct Case
+    {
+        const char* pszFile;  // nullptr: no file
+        std::vector<const char*> clicked;
+        std::vector<CString> chosen;
+    } cases[] = {
+        {"WR\r\nDMI\r\n我的指标\r\nVOL\r\nNOPE\r\n", {"DMI", "MA"}, {"WR", "我的指标", "VOL", "NOPE", "MA"}},
+        {nullptr, {}, {"BOLL", "CCI", "DMI", "EMA", "KDJ", "MACD", "MA", "OBV", "PSY", "WR"}},
+        {nullptr, {"WR"}, {"BOLL", "CCI", "DMI", "EMA", "KDJ", "MACD", "MA", "OBV", "PSY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszFile ? c.pszFile : "no file");
+        DeleteFile(".\\Group\\DefaultZB.txt");
+        if (c.pszFile) {
+            CreateDirectory(".\\Group");
+            ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", std::string(c.pszFile)));
+        }
+        CTargetSetBlock block;
+        block.Init();
+        block.SetRect(0, 0, 465, 426);
+        block.LayoutCatalogue(nullptr);
+        ASSERT_NE(Find(block.m_tagItems, "WR"), nullptr) << "WR in the catalogue";
+        for (const char* pszName : c.clicked) block.LButtonUp(Find(block.m_tagItems, pszName)->m_rcText.CenterPoint());
+        EXPECT_EQ(block.ChosenIndicators(), c.chosen);
+    }
+}
 
 TEST_F(TargetSetTest, FileTicksLayoutTipsAndClicks)
 {
@@ -178,8 +212,8 @@ TEST_F(TargetSetTest, DialogClosesOnOkWithTheFlagAndDrawsTheCatalogue)
 TEST_F(TargetSetTest, EveryEntryShowsInsideTheDialogAndTakesItsClick)
 {
     CFormulaList& list = GetDataTables().GetFormulas();
-    for (const char* n : {"AD", "EMV", "MFI", "OBV", "WVAD", "ADTM", "B3612", "BIAS", "DBCD", "KDJ", "LW&R", "ROC",
-                          "RSI", "SLOWKD", "W&R", "ARBR", "BRAR", "CR", "PSY", "VR", "ASI", "BBI", "DDI", "DMA",
+    for (const char* n : {"AD", "EMV", "MFI", "OBV", "WVAD", "ADTM", "B3612", "BIAS", "DBCD", "KDJ", "LWR", "ROC",
+                          "RSI", "SLOWKD", "WR", "ARBR", "BRAR", "CR", "PSY", "VR", "ASI", "BBI", "DDI", "DMA",
                           "DMI", "EMA", "MA", "MACD", "MTM", "SAR", "TRIX", "TWR", "VMACD", "ATR", "MI", "MICD",
                           "RC", "RCCD", "SRDM", "SRMI", "BBIBOLL", "BOLL", "CCI", "CDP", "ENV", "MIKE", "DXHQ",
                           "MMFY", "NDB", "SMX", "XDT", "VOL", "VROC", "VRSI", "VSTD", "DDX", "DDY"})

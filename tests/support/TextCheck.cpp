@@ -1,6 +1,7 @@
 #include "TextCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <tuple>
@@ -318,6 +319,21 @@ int TextCheck::ShownTexts() const
     int n = 0;
     for (const Surface& surface : Replay()) n += static_cast<int>(surface.shown.size());
     return n;
+}
+
+std::vector<std::string> TextCheck::ShownTextLines(const QRect& within) const
+{
+    std::vector<std::string> lines;
+    for (const Surface& surface : Replay())
+        for (const Shown& s : surface.shown) {
+            const QRect& r = s.text.rect;
+            if (!within.isNull() && !within.contains(r.center())) continue;
+            char where[96];
+            std::snprintf(where, sizeof where, " %d,%d %dx%d #%06x ", r.left(), r.top(), r.width(), r.height(),
+                          static_cast<unsigned>(s.text.colour & 0xFFFFFF));
+            lines.push_back(TextUtf8(s.text.block) + where + TextUtf8(s.text.text));
+        }
+    return lines;
 }
 
 std::vector<TextCheck::BlockFigures> TextCheck::FiguresByBlock() const

@@ -60,6 +60,11 @@ public:
     std::vector<std::string> Problems() const;
     // Texts that reached the pixels since Clear.
     int ShownTexts() const;
+    // Those texts one line each: the block painting it, where its ink lies,
+    // its colour and the text (UTF-8), in the order of the surfaces and of
+    // their drawing; with a rectangle, only those whose ink's middle lies in
+    // it.
+    std::vector<std::string> ShownTextLines(const QRect& within = QRect()) const;
     // Texts with a digit that reached the pixels, by the block painting
     // them (its name and rectangle); those of no block under "".
     struct BlockFigures

@@ -14,11 +14,16 @@
 #include "charts/history/KLineSettings.h"
 #include "charts/history/TechPic.h"
 #include "data/DataTables.h"
+#include "blocks/GridField.h"
+#include "formula/FormulaCheck.h"
 #include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
 #include "formula/QuickButtonFile.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/StoreWatcher.h"
+#include "screening/ConditionFile.h"
 
 namespace {
 
@@ -33,9 +38,81 @@ CString CHisPic::DefaultChartIndicator(int i)
     return CKLineSettings::DefaultIndicator(i);
 }
 
+namespace {
+
+// A file a rename rewrites, with the bytes it held to put back.
+struct RenamedFile
+{
+    CString strPath;
+    std::string before;
+    std::string after;
+};
+
+// Writes every file's new bytes; when one cannot be written, those written
+// before it get their old bytes back and FALSE comes back.
+BOOL RewriteFiles(const std::vector<RenamedFile>& files)
+{
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (SaveFileAtomically(files[i].strPath, files[i].after)) continue;
+        while (i-- > 0) SaveFileAtomically(files[i].strPath, files[i].before);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void RestoreFiles(const std::vector<RenamedFile>& files)
+{
+    for (const RenamedFile& f : files) SaveFileAtomically(f.strPath, f.before);
+}
+
+}  // namespace
+
 BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
 {
     if (strOld.IsEmpty() || strNew.IsEmpty() || strOld == strNew) return TRUE;
+    // Everything else that names the indicator, found before anything is
+    // written: the list columns of every column file (the quote lists' and
+    // the DDE list's), the saved screening conditions, and the other
+    // indicators' lines that read its lines ("OLD#LINE").
+    std::vector<RenamedFile> files;
+    for (const CString& strPath : ColumnFilePaths()) {
+        RenamedFile f{strPath, {}, {}};
+        if (!ReadWholeFile(strPath, f.before)) continue;
+        CString strTooLong;
+        const int nRenamed = RenameIndicatorColumns(f.before, strOld, strNew, f.after, &strTooLong);
+        if (nRenamed < 0) {
+            CString text;
+            text.Format("新的指标名称太长:栏目“%s”超过了%d个字符(一个汉字占两个),改名未保存!", strTooLong.GetString(),
+                        GRID_CAPTION_SIZE - 1);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        if (nRenamed > 0) files.push_back(std::move(f));
+    }
+    for (const auto& [nFolder, strPath] : ListConditionFiles()) {
+        RenamedFile f{strPath, {}, {}};
+        if (ReadWholeFile(strPath, f.before) && RenameConditionIndicator(f.before, nFolder, strOld, strNew, f.after))
+            files.push_back(std::move(f));
+    }
+    CFormulaList& formulas = GetDataTables().GetFormulas();
+    std::vector<std::pair<CIndicatorLine*, CString>> reads;
+    for (int k = 0; k < formulas.GetCount(); ++k) {
+        CIndicatorDef* pDef = formulas.GetAt(k);
+        if (!pDef) continue;
+        for (const auto& pLine : pDef->m_lines) {
+            CString strRenamed;
+            if (!RenameIndicatorReads(pDef->m_strName, pLine->m_strExpr, strOld, strNew, strRenamed)) continue;
+            if (strRenamed.GetLength() > kIndicatorExprBytes) {
+                CString text;
+                text.Format("指标%s的表达式%s读取%s的线,换成新的名称后超过了%d个字符,改名未保存!",
+                            pDef->m_strName.GetString(), pLine->m_strName.GetString(), strOld.GetString(),
+                            kIndicatorExprBytes);
+                AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+                return FALSE;
+            }
+            reads.emplace_back(pLine.get(), strRenamed);
+        }
+    }
     // The names kept for later first, each file in one write; a write that
     // fails puts back those before it, so the rename lands in none of them.
     std::vector<ProfileKeyValue> keys, undo;
@@ -67,21 +144,41 @@ BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
         ReportSaveFailure("设置");
         return FALSE;
     }
-    // The formula file names it as the settings do from now on, so neither
-    // a later failed save nor a crash leaves a stack naming what no file has.
-    if (!GetDataTables().GetFormulas().SaveFormulas()) {
+    if (!RewriteFiles(files)) {
+        RestoreIndicatorButtons(buttonsBefore);
+        undoSettings();
+        ReportSaveFailure("设置");
+        return FALSE;
+    }
+    // The indicators that read its lines read them by the new name; the
+    // formula file names it as the settings do from now on, so neither a
+    // later failed save nor a crash leaves a stack, a column or a line
+    // naming what no file has.
+    std::vector<CString> readsBefore;
+    for (auto& [pLine, strRenamed] : reads) {
+        readsBefore.push_back(pLine->m_strExpr);
+        pLine->m_strExpr = strRenamed;
+    }
+    if (!formulas.SaveFormulas()) {
+        for (size_t i = 0; i < reads.size(); ++i) reads[i].first->m_strExpr = readsBefore[i];
+        RestoreFiles(files);
         RestoreIndicatorButtons(buttonsBefore);
         undoSettings();
         ReportSaveFailure("公式文件");
         return FALSE;
     }
     // Every chart and bar that shows the indicator, wherever it is shown,
-    // takes the new name in its place.
+    // takes the new name in its place; every list of a column file read
+    // again shows its columns under the new name.
     const IndicatorRename rename{strOld, strNew};
     StoreChange change;
     change.nThing = STORED_FORMULAS;
     change.pDetail = &rename;
     AnnounceStoreChange(change);
+    const std::vector<CString> columnFiles = ColumnFilePaths();
+    for (const RenamedFile& f : files)
+        if (std::find(columnFiles.begin(), columnFiles.end(), f.strPath) != columnFiles.end())
+            AnnounceStoreChange(STORED_LIST_COLUMNS, f.strPath, nullptr);
     return TRUE;
 }
 

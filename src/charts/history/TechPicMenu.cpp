@@ -16,6 +16,7 @@
 #include "net/ViewServices.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
+#include "platform/MessageBox.h"
 #include "platform/StoreWatcher.h"
 
 namespace {
@@ -34,6 +35,15 @@ CWnd* DialogParent()
 {
     CBlockHost* pHost = GetBlockHost();
     return pHost ? pHost->GetViewWnd() : nullptr;
+}
+
+// A change of the list made from a pane is written at once, as the formula
+// platform's: a kill afterwards keeps it. A file that cannot be written is
+// told; the list keeps the change and the exit tries the file again.
+void SaveChangedFormulas()
+{
+    if (!GetDataTables().GetFormulas().SaveFormulas())
+        AfxMessageBox("保存公式文件出错，修改未保存！", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -84,7 +94,10 @@ void CTechPic::StoreAndRedraw()
 {
     if (!m_pIndicator || !m_pHisPic) return;
     CIndicatorDef* pEntry = GetDataTables().GetFormulas().FindFormula(m_strIndicator);
-    if (pEntry) pEntry->CopyFrom(*m_pIndicator);
+    if (pEntry) {
+        pEntry->CopyFrom(*m_pIndicator);
+        SaveChangedFormulas();
+    }
     RecalcAndRedraw();
     // Every chart that evaluates it (another pane, a page kept for Back, a
     // floating window) computes with the new parameters too.
@@ -158,6 +171,7 @@ int CTechPic::OnContextCommand(UINT nID)
         dlg.m_pEditing = formulas.FindFormula(m_pIndicator->m_strName);
         if (RunDialog(dlg) != IDOK) return TRUE;
         if (StoreEditedFormula(dlg)) {
+            SaveChangedFormulas();
             RecalcAndRedraw();
             AnnounceStoreChange(STORED_FORMULAS);
         }
