@@ -246,13 +246,6 @@ BOOL COperationDlg::OnCommand(UINT nID, UINT nCode)
 {
     // OK books the date the field shows, never the one before a date typed.
     if (nID == IDOK && nCode == BN_CLICKED && !TakeTypedDate()) return TRUE;
-    // A field holding a figure the dialog filled in (not typed, not booked)
-    // takes the keyboard with that figure selected, by a click too: what the
-    // user types there is the figure, never digits added to the default.
-    if (nCode == EN_SETFOCUS && nID != IDC_REMARK && !IsTyped(nID) && dynamic_cast<CEdit*>(GetDlgItem(nID))) {
-        SelectWhole(nID);
-        return TRUE;
-    }
     if (!m_bSetting) {
         if (nID == IDC_STOCK && nCode == CBN_SELCHANGE) {
             OnStockChange();
@@ -289,7 +282,6 @@ BOOL COperationDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 BOOL COperationDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (TypeIntoStockList(pMsg)) return TRUE;
-    if (pMsg->message == WM_LBUTTONUP && m_nSelectOnRelease) SelectAfterClick();
     if (pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_RETURN) return CDialog::PreTranslateMessage(pMsg);
     // Enter ends a date being typed in its field; a whole one moves on. In a
     // date not typed into it presses the default button, as anywhere else.
@@ -390,33 +382,9 @@ void COperationDlg::SetFigure(UINT nID, float f, int nMinDecimals)
 
 void COperationDlg::OfferField(UINT nID, const CString& strText)
 {
-    if (IsTyped(nID)) return;
-    SetField(nID, strText);
-    // The user is at the field and has typed nothing into it yet (a click
-    // into it left the stock box): the figure stands selected whole, so the
-    // first key types over it instead of onto its end.
-    if (CWnd* pEdit = GetDlgItem(nID); pEdit && CWnd::GetFocus() == pEdit) SelectWhole(nID);
-}
-
-void COperationDlg::SelectWhole(UINT nID)
-{
-    auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(nID));
-    if (!pEdit) return;
-    pEdit->SetSel(0, -1);
-    // A click that brings the focus places its caret after this: the
-    // selection is made again as its button comes up, unless the user typed.
-    if (GetKeyState(VK_LBUTTON) < 0) {
-        m_nSelectOnRelease = nID;
-        m_strSelectOnRelease = GetField(nID);
-    }
-}
-
-void COperationDlg::SelectAfterClick()
-{
-    const UINT nID = m_nSelectOnRelease;
-    m_nSelectOnRelease = 0;
-    auto* p = dynamic_cast<CEdit*>(GetDlgItem(nID));
-    if (p && CWnd::GetFocus() == p && !IsTyped(nID) && GetField(nID) == m_strSelectOnRelease) p->SetSel(0, -1);
+    // The edit selects a figure written into it while the user is there, so
+    // the first key types over it.
+    if (!IsTyped(nID)) SetField(nID, strText);
 }
 
 void COperationDlg::OfferReply(UINT nID, const CString& strText)
@@ -430,9 +398,6 @@ void COperationDlg::OfferReply(UINT nID, const CString& strText)
         int nStart = 0, nEnd = 0;
         pEdit->GetSel(nStart, nEnd);
         if (nStart != 0 || nEnd < GetField(nID).GetLength()) return;
-        SetField(nID, strText);
-        pEdit->SetSel(0, -1);
-        return;
     }
     SetField(nID, strText);
 }
