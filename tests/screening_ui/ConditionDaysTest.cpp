@@ -89,7 +89,9 @@ TEST_F(ConditionDaysTest, EveryPageOfTheTechnicalSheetRefusesDaysItsFileCannotHo
         {5, CXGTechSARPage::IDC_SECOND_A, "Pellan线 32767日内买入信号"},
         {6, CXGTechSARPage::IDC_SECOND_B, nullptr},
     };
-    CXGTechDlg::OpenModal(nullptr, [&](CXGTechDlg& sheet) {
+    // The steps, ended whatever they find (a failed check leaves no sheet
+    // open).
+    auto steps = [&](CXGTechDlg& sheet) {
         ASSERT_TRUE(testsupport::ActivateDialog(&sheet));
         for (const Row& row : rows) {
             SCOPED_TRACE("page " + std::to_string(row.nPage));
@@ -134,6 +136,9 @@ TEST_F(ConditionDaysTest, EveryPageOfTheTechnicalSheetRefusesDaysItsFileCannotHo
         sheet.LoadHistory("长");
         EXPECT_EQ(ListLines(sheet.m_lbConditions), before);
         for (const auto& c : sheet.m_conditions) EXPECT_EQ(c->m_nDays == 1 || c->m_nDays == 32767, true);
+    };
+    CXGTechDlg::OpenModal(nullptr, [&](CXGTechDlg& sheet) {
+        steps(sheet);
         sheet.EndDialog(IDCANCEL);
     });
 }
@@ -160,31 +165,34 @@ TEST_F(ConditionDaysTest, QuickScreeningRefusesDaysItsFileCannotHold)
             if (p->GetResult() == 0) p->EndDialog(IDCANCEL);
             return;
         }
-        ASSERT_TRUE(testsupport::ActivateDialog(&dlg));
-        for (int nRow : {0, 5, 12}) {
-            SCOPED_TRACE("row " + std::to_string(nRow));
-            const int nDays = static_cast<int>(CQuickSelectDlg::DaysEditId(nRow));
-            ClickOn(&dlg, &dlg, static_cast<int>(CQuickSelectDlg::CheckId(nRow, 0)));
-            for (const char* pszFigure : {"40000", "-5"}) {
-                SCOPED_TRACE(pszFigure);
-                boxes.Clear();
-                TypeInto(&dlg, &dlg, nDays, pszFigure);
-                // Enter presses 开始选股: the figure is refused before any screen.
-                testsupport::PressKey(&dlg, Qt::Key_Return);
-                QApplication::processEvents();
-                EXPECT_EQ(boxes.Texts(), std::vector<CString>{kRefused});
-                EXPECT_EQ(nRuns, 0);
-                EXPECT_TRUE(dlg.GetDlgItem(nDays)->m_hWnd->hasFocus());
+        auto steps = [&] {
+            ASSERT_TRUE(testsupport::ActivateDialog(&dlg));
+            for (int nRow : {0, 5, 12}) {
+                SCOPED_TRACE("row " + std::to_string(nRow));
+                const int nDays = static_cast<int>(CQuickSelectDlg::DaysEditId(nRow));
+                ClickOn(&dlg, &dlg, static_cast<int>(CQuickSelectDlg::CheckId(nRow, 0)));
+                for (const char* pszFigure : {"40000", "-5"}) {
+                    SCOPED_TRACE(pszFigure);
+                    boxes.Clear();
+                    TypeInto(&dlg, &dlg, nDays, pszFigure);
+                    // Enter presses 开始选股: the figure is refused before any screen.
+                    testsupport::PressKey(&dlg, Qt::Key_Return);
+                    QApplication::processEvents();
+                    EXPECT_EQ(boxes.Texts(), std::vector<CString>{kRefused});
+                    EXPECT_EQ(nRuns, 0);
+                    EXPECT_TRUE(dlg.GetDlgItem(nDays)->m_hWnd->hasFocus());
+                }
+                TypeInto(&dlg, &dlg, nDays, "32767");
             }
-            TypeInto(&dlg, &dlg, nDays, "32767");
-        }
-        boxes.Clear();
-        static_cast<CButton*>(dlg.GetDlgItem(CQuickSelectDlg::IDC_SAVE))->Click();
-        static_cast<CButton*>(dlg.GetDlgItem(CQuickSelectDlg::IDC_RESET))->Click();
-        static_cast<CButton*>(dlg.GetDlgItem(CQuickSelectDlg::IDC_LOAD))->Click();
-        for (int nRow : {0, 5, 12})
-            EXPECT_EQ(U8(dlg.GetDlgItem(static_cast<int>(CQuickSelectDlg::DaysEditId(nRow)))->GetWindowText()),
-                      "32767");
+            boxes.Clear();
+            static_cast<CButton*>(dlg.GetDlgItem(CQuickSelectDlg::IDC_SAVE))->Click();
+            static_cast<CButton*>(dlg.GetDlgItem(CQuickSelectDlg::IDC_RESET))->Click();
+            static_cast<CButton*>(dlg.GetDlgItem(CQuickSelectDlg::IDC_LOAD))->Click();
+            for (int nRow : {0, 5, 12})
+                EXPECT_EQ(U8(dlg.GetDlgItem(static_cast<int>(CQuickSelectDlg::DaysEditId(nRow)))->GetWindowText()),
+                          "32767");
+        };
+        steps();
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
