@@ -102,13 +102,14 @@ void CExRightEditDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_DateTimeCtrl(pDX, IDC_DATE, m_time);
-    // A figure the record cannot hold is refused and told, never cut to it.
+    // A figure the record cannot hold is refused and told, never cut to it;
+    // so is one below 0, which no list, description or adjustment takes.
     DDX_Text(pDX, IDC_RIGHTS_SHARES, m_dRightsShares);
-    DDV_MinMaxDouble(pDX, m_dRightsShares, -kLargestPerTen, kLargestPerTen);
+    DDV_MinMaxDouble(pDX, m_dRightsShares, 0, kLargestPerTen);
     DDX_Text(pDX, IDC_RIGHTS_PRICE, m_dRightsPrice);
-    DDV_MinMaxDouble(pDX, m_dRightsPrice, -kLargestPrice, kLargestPrice);
+    DDV_MinMaxDouble(pDX, m_dRightsPrice, 0, kLargestPrice);
     DDX_Text(pDX, IDC_DIVIDEND, m_dDividend);
-    DDV_MinMaxDouble(pDX, m_dDividend, -kLargestPerTen, kLargestPerTen);
+    DDV_MinMaxDouble(pDX, m_dDividend, 0, kLargestPerTen);
     DDX_Text(pDX, IDC_BONUS_SHARES, m_dBonusShares);
-    DDV_MinMaxDouble(pDX, m_dBonusShares, -kLargestPerTen, kLargestPerTen);
+    DDV_MinMaxDouble(pDX, m_dBonusShares, 0, kLargestPerTen);
 }
