@@ -62,7 +62,11 @@ void SetControlText(CDataExchange* pDX, int nIDC, const CString& text)
     if (CWnd* ctrl = pDX->PrepareEditCtrl(nIDC)) ctrl->SetWindowText(text);
 }
 
-bool ParseDouble(const CString& text, double& value)
+// The whole text, blanks around it allowed, read by a strto* function;
+// false for an empty text, one with more after the figure, or one out of the
+// function's range.
+template <class T, class Read>
+bool ReadWhole(const CString& text, Read read, T& value)
 {
     CString t = text;
     t.Trim();
@@ -70,8 +74,15 @@ bool ParseDouble(const CString& text, double& value)
     const char* s = t;
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(s, &end);
-    if (end == s || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    value = read(s, &end);
+    return end != s && *end == '\0' && errno != ERANGE;
+}
+
+bool ParseDouble(const CString& text, double& value)
+{
+    double v = 0;
+    if (!ReadWhole(text, [](const char* s, char** e) { return std::strtod(s, e); }, v) || !std::isfinite(v))
+        return false;
     value = v;
     return true;
 }
@@ -114,14 +125,9 @@ void FailRange(CDataExchange* pDX, const CString& text)
 
 BOOL ParseIntegerText(const CString& text, long long lo, long long hi, long long& value)
 {
-    CString t = text;
-    t.Trim();
-    if (t.IsEmpty()) return FALSE;
-    const char* s = t;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s, &end, 10);
-    if (end == s || *end != '\0' || errno == ERANGE || v < lo || v > hi) return FALSE;
+    long long v = 0;
+    if (!ReadWhole(text, [](const char* s, char** e) { return std::strtoll(s, e, 10); }, v) || v < lo || v > hi)
+        return FALSE;
     value = v;
     return TRUE;
 }

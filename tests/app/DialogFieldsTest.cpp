@@ -164,22 +164,10 @@ std::string FieldName(CEdit* pEdit)
     return "field " + std::to_string(pEdit->GetDlgCtrlID());
 }
 
-enum class Gesture { Click, SlowClick, DoubleClick, TripleClick, Tab, AltLetter };
+using testsupport::Gesture;
+using testsupport::GestureName;
 const Gesture kGestures[] = {Gesture::Click,       Gesture::SlowClick, Gesture::DoubleClick,
                              Gesture::TripleClick, Gesture::Tab,       Gesture::AltLetter};
-
-const char* GestureName(Gesture g)
-{
-    switch (g) {
-    case Gesture::Click: return "click";
-    case Gesture::SlowClick: return "slow click";
-    case Gesture::DoubleClick: return "double-click";
-    case Gesture::TripleClick: return "triple-click";
-    case Gesture::Tab: return "Tab";
-    case Gesture::AltLetter: return "Alt letter";
-    }
-    return "";
-}
 
 // The mnemonic letter of a control's text ("&D:删除" -> 'D'), 0 for none.
 QChar Mnemonic(const QString& text)
@@ -242,6 +230,19 @@ protected:
         return p;
     }
 
+    // Why the table's row is not worked by itself, empty when it is: a page
+    // (worked in its sheet) or a base of other dialogs; a row that should be
+    // and cannot be made fails.
+    std::string NotWorkedAlone()
+    {
+        const DialogClass& c = Class();
+        if (IsPage(c)) return "a page: worked in its sheet";
+        std::unique_ptr<CDialog> pProbe = Make();
+        if (!pProbe && IsBase(c)) return "a base of other dialogs";
+        EXPECT_NE(pProbe, nullptr) << c.pszName << " cannot be made";
+        return pProbe ? std::string() : std::string("cannot be made");
+    }
+
     // Runs the dialog; work is called once it shows (again for each run).
     void RunDialog(CDialog* pDlg, const std::function<void(CDialog*)>& work)
     {
@@ -281,42 +282,23 @@ protected:
         if (pBefore) pBefore->setFocus();
         else pDlg->m_hWnd->setFocus();
         QApplication::processEvents();
-        QWindow* win = WindowOf(pDlg);
         // Inside the figure, right of its first digit: where a caret would
         // split it.
         const QPoint pt = Inside(pDlg, pEdit, 12);
-        switch (g) {
-        case Gesture::Click: QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, pt); break;
-        case Gesture::SlowClick:
-            QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, pt);
-            PumpFor(40);
-            QTest::mouseMove(win, pt + QPoint(1, 0));
-            PumpFor(40);
-            QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, pt + QPoint(1, 0));
-            break;
-        case Gesture::DoubleClick: QTest::mouseDClick(win, Qt::LeftButton, Qt::NoModifier, pt); break;
-        case Gesture::TripleClick:
-            QTest::mouseDClick(win, Qt::LeftButton, Qt::NoModifier, pt);
-            QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, pt);
-            break;
-        case Gesture::Tab:
-            if (!pBefore) {
-                strWhy = "no control before it in the Tab order";
-                return false;
-            }
-            QTest::keyClick(win, Qt::Key_Tab);
-            break;
-        case Gesture::AltLetter: {
+        char cLetter = 0;
+        if (g == Gesture::Tab && !pBefore) {
+            strWhy = "no control before it in the Tab order";
+            return false;
+        }
+        if (g == Gesture::AltLetter) {
             const QChar c = AltLetterOf(pPage, pEdit);
             if (c.isNull()) {
                 strWhy = "no Alt letter";
                 return false;
             }
-            QTest::keyClick(win, static_cast<char>(c.toLower().unicode()), Qt::AltModifier);
-            break;
+            cLetter = static_cast<char>(c.toLower().unicode());
         }
-        }
-        QApplication::processEvents();
+        testsupport::MakeGesture(WindowOf(pDlg), pt, g, cLetter);
         if (!w->hasFocus()) {
             QWidget* pNow = QApplication::focusWidget();
             strWhy = "the field did not take the keyboard (it went to " +
@@ -333,10 +315,8 @@ protected:
 TEST_P(DialogFields, EveryWayIntoAFieldTypesTheFigureWhole)
 {
     const DialogClass& c = Class();
-    if (IsPage(c)) GTEST_SKIP() << "a page: worked in its sheet";
+    if (const std::string strWhy = NotWorkedAlone(); !strWhy.empty()) GTEST_SKIP() << strWhy;
     std::unique_ptr<CDialog> pDlg = Make();
-    if (!pDlg && IsBase(c)) GTEST_SKIP() << "a base of other dialogs";
-    ASSERT_NE(pDlg, nullptr) << c.pszName << " cannot be made";
     std::vector<std::string> faults, notes;
     int nFields = 0;
     RunDialog(pDlg.get(), [&](CDialog* p) {
@@ -403,10 +383,8 @@ TEST_P(DialogFields, EveryWayIntoAFieldTypesTheFigureWhole)
 TEST_P(DialogFields, NoAltLetterStandsForTwoControls)
 {
     const DialogClass& c = Class();
-    if (IsPage(c)) GTEST_SKIP() << "a page: worked in its sheet";
+    if (const std::string strWhy = NotWorkedAlone(); !strWhy.empty()) GTEST_SKIP() << strWhy;
     std::unique_ptr<CDialog> pDlg = Make();
-    if (!pDlg && IsBase(c)) GTEST_SKIP() << "a base of other dialogs";
-    ASSERT_NE(pDlg, nullptr) << c.pszName << " cannot be made";
     std::vector<std::string> doubles;
     RunDialog(pDlg.get(), [&](CDialog* p) {
         const std::vector<CWnd*> pages = PagesOf(p);
@@ -441,12 +419,7 @@ TEST_P(DialogFields, NoAltLetterStandsForTwoControls)
 TEST_P(DialogFields, AFigureBeyondWhatAFieldKeepsIsToldOrKeptWhole)
 {
     const DialogClass& c = Class();
-    if (IsPage(c)) GTEST_SKIP() << "a page: worked in its sheet";
-    {
-        std::unique_ptr<CDialog> pProbe = Make();
-        if (!pProbe && IsBase(c)) GTEST_SKIP() << "a base of other dialogs";
-        ASSERT_NE(pProbe, nullptr) << c.pszName << " cannot be made";
-    }
+    if (const std::string strWhy = NotWorkedAlone(); !strWhy.empty()) GTEST_SKIP() << strWhy;
     // The fields, by page and id, as the dialog opens.
     std::vector<std::pair<int, int>> fields;
     {

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "DialogDriver.h"
 #include "WndTestSupport.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
@@ -64,19 +65,8 @@ protected:
     }
 };
 
-enum class Gesture { Click, SlowClick, DoubleClick, TripleClick, Tab };
-
-const char* Name(Gesture g)
-{
-    switch (g) {
-    case Gesture::Click: return "click";
-    case Gesture::SlowClick: return "slow click";
-    case Gesture::DoubleClick: return "double-click";
-    case Gesture::TripleClick: return "triple-click";
-    case Gesture::Tab: return "Tab";
-    }
-    return "";
-}
+using testsupport::Gesture;
+using testsupport::GestureName;
 
 class EditFigureTest : public ::testing::Test
 {
@@ -106,28 +96,7 @@ protected:
     CString Text(UINT nID) { return m_dlg.GetDlgItem(static_cast<int>(nID))->GetWindowText(); }
 
     // The way into the field, from the field before it.
-    void Come(Gesture g, UINT nID, int x)
-    {
-        const QPoint pt = At(nID, x);
-        switch (g) {
-        case Gesture::Click: QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, pt); break;
-        case Gesture::SlowClick:
-            // The press held a while, the hand shaking a pixel.
-            QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, pt);
-            RunFor(60);
-            QTest::mouseMove(Window(), pt + QPoint(1, 0));
-            RunFor(60);
-            QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, pt + QPoint(1, 0));
-            break;
-        case Gesture::DoubleClick: QTest::mouseDClick(Window(), Qt::LeftButton, Qt::NoModifier, pt); break;
-        case Gesture::TripleClick:
-            QTest::mouseDClick(Window(), Qt::LeftButton, Qt::NoModifier, pt);
-            QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, pt);
-            break;
-        case Gesture::Tab: QTest::keyClick(Window(), Qt::Key_Tab); break;
-        }
-        QApplication::processEvents();
-    }
+    void Come(Gesture g, UINT nID, int x) { testsupport::MakeGesture(Window(), At(nID, x), g); }
     void Type(const char* psz)
     {
         for (const char* c = psz; *c; ++c) QTest::keyClick(Window(), *c);
@@ -156,7 +125,7 @@ TEST_F(EditFigureTest, EveryWayIntoAnOfferedFigureSelectsItWhole)
         for (const Row& row : rows)
             for (Gesture g : gestures)
                 for (int x : {2, 12, 20, 60}) {
-                    SCOPED_TRACE(std::string(row.pszOffered) + " " + Name(g) + " at " + std::to_string(x));
+                    SCOPED_TRACE(std::string(row.pszOffered) + " " + GestureName(g) + " at " + std::to_string(x));
                     // The keyboard elsewhere, before the field (Tab comes from there).
                     Field(IDC_OTHER)->setFocus();
                     if (row.nID == IDC_DIGITS) Field(IDC_FIGURE)->setFocus();
