@@ -330,11 +330,13 @@ BOOL CColumnSetupDlg::OnWidthKillFocus()
 void CColumnSetupDlg::RefuseWidth()
 {
     const int nColumn = m_nRefusedColumn;
-    m_nRefusedColumn = -1;
     if (CListBox* pShown = Shown(); pShown && pShown->GetCurSel() != nColumn) pShown->SetCurSel(nColumn);
     CString strText;
     strText.Format("请输入一个介于 0 和 %d 之间的整数。", COLUMN_WIDTH_MAX);
+    // Still refusing while the box shows: the field losing the keyboard to
+    // the box (Enter typed in it) is no second refusal.
     AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    m_nRefusedColumn = -1;
     if (CEdit* pEdit = WidthEdit()) {
         GotoDlgCtrl(pEdit);
         pEdit->SetSel(0, -1);
