@@ -132,6 +132,11 @@ BOOL ParseIntegerText(const CString& text, long long lo, long long hi, long long
     return TRUE;
 }
 
+BOOL ParseNumberText(const CString& text, double& value)
+{
+    return ParseDouble(text, value) ? TRUE : FALSE;
+}
+
 BOOL FigureKeptBy(const CString& text, double dKept, int nDigits)
 {
     // The significant digits typed: from the first non-zero digit on, the

@@ -1,7 +1,6 @@
 #include "portfolio/OperationDlg.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
@@ -422,15 +421,7 @@ CString COperationDlg::GetField(UINT nID) const
 
 BOOL COperationDlg::PeekNumber(UINT nID, double& d) const
 {
-    CString text = GetField(nID);
-    text.Trim();
-    if (text.IsEmpty()) return FALSE;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (end == text.GetString() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return FALSE;
-    d = v;
-    return TRUE;
+    return ParseNumberText(GetField(nID), d);
 }
 
 BOOL COperationDlg::ReadNumber(UINT nID, double& d)
@@ -446,13 +437,8 @@ BOOL COperationDlg::ReadNumber(UINT nID, double& d)
 
 BOOL COperationDlg::PeekInteger(UINT nID, int& n) const
 {
-    CString text = GetField(nID);
-    text.Trim();
-    if (text.IsEmpty()) return FALSE;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text.GetString() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return FALSE;
+    long long v = 0;
+    if (!ParseIntegerText(GetField(nID), INT32_MIN, INT32_MAX, v)) return FALSE;
     n = static_cast<int>(v);
     return TRUE;
 }
