@@ -1,6 +1,5 @@
 #include "blocks/ColumnSetupDlg.h"
 
-#include <cstdlib>
 #include <iterator>
 #include <new>
 
@@ -12,6 +11,11 @@
 #include "platform/Controls.h"
 
 const char* const COLUMN_SETUP_NO_MEMORY = "内存错！";
+
+namespace {
+// Tells the user of a width refused as the field was left.
+constexpr UINT WM_REFUSE_WIDTH = WM_USER + 0x147;
+}  // namespace
 
 namespace {
 
@@ -104,7 +108,7 @@ BOOL CColumnSetupDlg::CreateControls()
     AddButton(IDC_DOWN, "后移↓", 92, 100, 56, 14);
     AddButton(IDOK, "&K:确认", 153, 145, 40, 14, BS_DEFPUSHBUTTON);
     AddButton(IDCANCEL, "&C:取消", 197, 145, 40, 14);
-    AddButton(IDC_DEFAULT, "&D:缺省", 92, 145, 56, 14);
+    AddButton(IDC_DEFAULT, "&F:缺省", 92, 145, 56, 14);
     return Available() && Shown() && WidthEdit();
 }
 
@@ -121,6 +125,13 @@ BOOL CColumnSetupDlg::OnInitDialog()
 
 BOOL CColumnSetupDlg::OnCommand(UINT nID, UINT nCode)
 {
+    // A width refused as the field was left: the click that left it chooses
+    // no other column and presses no button (but 取消) until the user has
+    // been told.
+    if (m_nRefusedColumn >= 0 && nID != IDCANCEL && nID != IDC_WIDTH) {
+        if (nID == IDC_SHOWN && nCode == LBN_SELCHANGE) Shown()->SetCurSel(m_nRefusedColumn);
+        return TRUE;
+    }
     switch (nID) {
     case IDC_DEFAULT:
         if (nCode == BN_CLICKED) OnDefault();
@@ -288,21 +299,63 @@ void CColumnSetupDlg::UpdateAddButton()
     if (CButton* pAdd = Button(IDC_ADD)) pAdd->EnableWindow(pAvailable && pAvailable->GetCurSel() >= 0);
 }
 
-void CColumnSetupDlg::OnWidthKillFocus()
+BOOL CColumnSetupDlg::OnWidthKillFocus()
 {
     CListBox* pShown = Shown();
     CEdit* pEdit = WidthEdit();
-    if (!pShown || !pEdit) return;
+    if (!pShown || !pEdit || m_nRefusedColumn >= 0) return m_nRefusedColumn < 0;
     const int nSel = pShown->GetCurSel();
-    if (nSel < 0 || nSel >= static_cast<int>(m_arrColumns.size())) return;
-    const int n = std::atoi(pEdit->GetWindowText());
+    if (nSel < 0 || nSel >= static_cast<int>(m_arrColumns.size())) return TRUE;
+    CString strText = pEdit->GetWindowText();
+    strText.Trim();
+    // Digits only (the edit takes no other key); what the record's 16 bits
+    // cannot hold is refused, never wrapped into a negative width.
+    long long n = 0;
+    for (int i = 0; i < strText.GetLength() && n <= COLUMN_WIDTH_MAX; ++i) {
+        const char c = strText[i];
+        n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : 0;
+    }
+    if (n > COLUMN_WIDTH_MAX) {
+        // Told once the click or key that left the field has done: until
+        // then that column stays selected and no button acts.
+        m_nRefusedColumn = nSel;
+        PostMessage(WM_REFUSE_WIDTH);
+        return FALSE;
+    }
     CGridField* pField = m_arrColumns[static_cast<size_t>(nSel)];
     pField->m_nWidth = static_cast<int16_t>(n != 0 ? n : GetFieldWidth(pField->m_nFieldId));
+    return TRUE;
+}
+
+void CColumnSetupDlg::RefuseWidth()
+{
+    const int nColumn = m_nRefusedColumn;
+    if (CListBox* pShown = Shown(); pShown && pShown->GetCurSel() != nColumn) pShown->SetCurSel(nColumn);
+    CString strText;
+    strText.Format("请输入一个介于 0 和 %d 之间的整数。", COLUMN_WIDTH_MAX);
+    // Still refusing while the box shows: the field losing the keyboard to
+    // the box (Enter typed in it) is no second refusal.
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    m_nRefusedColumn = -1;
+    if (CEdit* pEdit = WidthEdit()) {
+        GotoDlgCtrl(pEdit);
+        pEdit->SetSel(0, -1);
+    }
+}
+
+LRESULT CColumnSetupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_REFUSE_WIDTH) return CDialog::OnMessage(message, wParam, lParam);
+    if (m_nRefusedColumn >= 0) RefuseWidth();
+    return 0;
 }
 
 void CColumnSetupDlg::OnOK()
 {
-    if (CEdit* pEdit = WidthEdit(); pEdit && GetFocus() == pEdit) OnWidthKillFocus();
+    // Enter in the width field takes the width typed; one refused keeps the
+    // dialog open on it.
+    if (CEdit* pEdit = WidthEdit(); pEdit && GetFocus() == pEdit && !OnWidthKillFocus()) return;
+    if (m_nRefusedColumn >= 0) return;
     CDialog::OnOK();
 }
 

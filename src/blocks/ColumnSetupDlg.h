@@ -42,7 +42,9 @@ public:
     void OnMoveDown();
     void UpdateAddButton();
     void UpdateShownButtons();
-    void OnWidthKillFocus();
+    // The width typed becomes the selected column's; FALSE when it is more
+    // than a column holds (the user is told, the field keeps it).
+    BOOL OnWidthKillFocus();
     // The offered fields (and indicator lines) no column shows.
     void FillAvailableList(const CString& strSelect);
     void FillShownList(const CString& strSelect);
@@ -68,8 +70,13 @@ protected:
     BOOL OnCommand(UINT nID, UINT nCode) override;
     // Enter in the width field takes the width typed before the dialog ends.
     void OnOK() override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Tells of the width refused, back in the field with it selected.
+    void RefuseWidth();
+    int m_nRefusedColumn = -1;  // the column whose typed width waits to be refused
+
     CListBox* Available() const;
     CListBox* Shown() const;
     CEdit* WidthEdit() const;
@@ -77,6 +84,9 @@ private:
     // The text a column shows in the lists.
     static CString ColumnText(const CGridField& field);
 };
+
+// The widest column in characters: the column record holds 16 bits.
+constexpr int COLUMN_WIDTH_MAX = 32767;
 
 // The failure text of an allocation in add.
 extern const char* const COLUMN_SETUP_NO_MEMORY;

@@ -34,6 +34,19 @@ void DrawBadge(CDC* pDC, int x, int y)
     pDC->FillSolidRect(x + 4, y + 3, 3, 5, RGB(255, 255, 255));
 }
 
+// How wide a caption draws in the header's face, with the sort mark it may
+// carry.
+int CaptionExtent(const CString& strCaption, BOOL bAltFonts)
+{
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr)) return 0;
+    CFont* pOld = nullptr;
+    if (CFont* pFont = GetViewFont(bAltFonts ? VIEW_FONT_ALT_NAME : VIEW_FONT_CAPTION)) pOld = dc.SelectObject(pFont);
+    const int cx = static_cast<int>(dc.GetTextExtent(strCaption + "↓").cx);
+    if (pOld) dc.SelectObject(pOld);
+    return cx;
+}
+
 }  // namespace
 
 // -- CQuoteRow
@@ -174,7 +187,10 @@ void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
     for (int j = 0; j < nColumns; ++j) {
         CGridField* pField = m_fields[static_cast<size_t>(j)];
         const int nUnits = pField->m_nWidth ? pField->m_nWidth : GetFieldWidth(pField->m_nFieldId);
-        const int nWidth = nUnits * w;
+        int nWidth = nUnits * w;
+        // An indicator line's caption ("VOL-MAVOL1") may need more than its
+        // units: it ran left into the column before it.
+        if (pField->m_bIndicator) nWidth = std::max(nWidth, CaptionExtent(pField->GetCaption(), m_bAltFonts));
         pField->m_nLeft = static_cast<int16_t>(x);
         if (m_bFitColumns) {
             if (j == 0 && pField->m_nFieldId == FIELD_NAME && nColumns > 1) {

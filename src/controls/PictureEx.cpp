@@ -1,5 +1,7 @@
 #include "controls/PictureEx.h"
 
+#include <QWidget>
+
 #include "platform/Dc.h"
 
 CPictureEx::~CPictureEx()
@@ -9,7 +11,11 @@ CPictureEx::~CPictureEx()
 
 BOOL CPictureEx::Create(const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    return CWnd::Create(nullptr, WS_CHILD | WS_VISIBLE, rect, pParentWnd, nID);
+    if (!CWnd::Create(nullptr, WS_CHILD | WS_VISIBLE, rect, pParentWnd, nID)) return FALSE;
+    // A picture, as a static: Tab passes it by (it went from 脱机浏览 into
+    // the picture instead of on to the user name).
+    m_hWnd->setFocusPolicy(Qt::NoFocus);
+    return TRUE;
 }
 
 BOOL CPictureEx::LoadResource(UINT nResourceId)

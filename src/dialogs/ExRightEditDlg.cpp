@@ -1,5 +1,8 @@
 #include "dialogs/ExRightEditDlg.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Controls.h"
@@ -8,15 +11,26 @@ namespace {
 
 constexpr UINT kStaticId = 0xFFFF;
 
-// The integer part of value × 1000 + 0.5, kept within 32 bits whatever the
-// user typed.
-int32_t Thousandths(double dValue)
+// The value × 1000 rounded half away from zero (so -5 is -5000, as 5 is
+// 5000), in 64 bits.
+long long Thousandths(double dValue)
 {
-    const double d = dValue * 1000.0 + 0.5;
-    if (d >= 2147483647.0) return 2147483647;
-    if (d <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int32_t>(d);
+    const double d = dValue * 1000.0;
+    if (!(std::fabs(d) < 9.0e18)) return d < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
+    return static_cast<long long>(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5));
 }
+
+// Kept within the record's 32 bits whatever a caller passes; the dialog
+// refuses a figure beyond them before it comes here.
+int32_t Within32(long long n)
+{
+    return static_cast<int32_t>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+}
+
+// The largest figures the record holds: per ten shares in hundredths, a
+// price in thousandths, both 32-bit.
+constexpr double kLargestPerTen = INT32_MAX / 100.0;
+constexpr double kLargestPrice = INT32_MAX / 1000.0;
 
 }  // namespace
 
@@ -29,7 +43,7 @@ double CExRightEditDlg::PerTenFromStored(int32_t nStored)
 
 int32_t CExRightEditDlg::StoredFromPerTen(double dPerTen)
 {
-    return Thousandths(dPerTen) / 10;
+    return Within32(Thousandths(dPerTen) / 10);
 }
 
 double CExRightEditDlg::PriceFromStored(int32_t nStored)
@@ -39,7 +53,7 @@ double CExRightEditDlg::PriceFromStored(int32_t nStored)
 
 int32_t CExRightEditDlg::StoredFromPrice(double dPrice)
 {
-    return Thousandths(dPrice);
+    return Within32(Thousandths(dPrice));
 }
 
 void CExRightEditDlg::SetFromRecord(const ExRightRecord& rec)
@@ -88,8 +102,14 @@ void CExRightEditDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_DateTimeCtrl(pDX, IDC_DATE, m_time);
+    // A figure the record cannot hold is refused and told, never cut to it;
+    // so is one below 0, which no list, description or adjustment takes.
     DDX_Text(pDX, IDC_RIGHTS_SHARES, m_dRightsShares);
+    DDV_MinMaxDouble(pDX, m_dRightsShares, 0, kLargestPerTen);
     DDX_Text(pDX, IDC_RIGHTS_PRICE, m_dRightsPrice);
+    DDV_MinMaxDouble(pDX, m_dRightsPrice, 0, kLargestPrice);
     DDX_Text(pDX, IDC_DIVIDEND, m_dDividend);
+    DDV_MinMaxDouble(pDX, m_dDividend, 0, kLargestPerTen);
     DDX_Text(pDX, IDC_BONUS_SHARES, m_dBonusShares);
+    DDV_MinMaxDouble(pDX, m_dBonusShares, 0, kLargestPerTen);
 }

@@ -166,13 +166,13 @@ void CGroupStockDlg::OnSetCommon()
     dlg.m_strPrompt = "将(" + strName + ")保存为常用板块股(1-8)?";
     dlg.m_strInput = "1";
     if (RunInput(dlg) != IDOK) return;
-    const int nNumber = std::atoi(dlg.m_strInput);
-    if (nNumber < 1 || nNumber > 8) {
+    long long nNumber = 0;
+    if (!ParseIntegerText(dlg.m_strInput, 1, 8, nNumber)) {
         MessageBox("输入无效!", "警告", MB_OK);
         return;
     }
     CString strKey;
-    strKey.Format("%d", nNumber + 50);
+    strKey.Format("%d", static_cast<int>(nNumber) + 50);
     if (!WritePrivateProfileString("Group", strKey, strName, "TVORK.ini")) ReportSaveFailure("设置");
 }
 

@@ -134,12 +134,13 @@ BOOL CBigOrderSetDlg::CheckAndStore()
 {
     CString strText;
     GetDlgItemText(IDC_THRESHOLD, strText);
-    const int nValue = std::atoi(strText);
-    if (strText.IsEmpty() || nValue < 100 || nValue > 32000) {
+    // The whole figure, never the digits a wrap or a letter leaves.
+    long long nValue = 0;
+    if (!ParseIntegerText(strText, 100, 32000, nValue)) {
         AfxMessageBox("没有设置阀值或设置有误100-32000");
         return FALSE;
     }
-    if (m_pResult) *m_pResult = nValue;
+    if (m_pResult) *m_pResult = static_cast<int>(nValue);
     return TRUE;
 }
 
@@ -333,9 +334,13 @@ BOOL CSliderColorDlg::CreateControls()
 
 void CSliderColorDlg::DoDataExchange(CDataExchange* pDX)
 {
+    // Each a byte of the colour: a larger figure would run into the next.
     DDX_Text(pDX, IDC_RED, m_nRed);
+    DDV_MinMaxInt(pDX, m_nRed, 0, 255);
     DDX_Text(pDX, IDC_GREEN, m_nGreen);
+    DDV_MinMaxInt(pDX, m_nGreen, 0, 255);
     DDX_Text(pDX, IDC_BLUE, m_nBlue);
+    DDV_MinMaxInt(pDX, m_nBlue, 0, 255);
 }
 
 void CSliderColorDlg::OnOK()

@@ -1,15 +1,19 @@
 // Edit controls: single-line over QLineEdit, multi-line over QPlainTextEdit.
 // Limits and selections count GBK bytes, as the system's texts do.
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QValidator>
 
 #include "platform/ControlsBasic.h"
 #include "platform/Gbk.h"
+#include "platform/HandlerScope.h"
 #include "platform/PasteGuard.h"
 #include "platform/WndPrivate.h"
 
@@ -76,6 +80,73 @@ protected:
         Edit::focusOutEvent(e);
         NotifyFocus(this, e);
     }
+};
+
+// Whether the text is one figure: a number with its sign, decimals, exponent
+// or per-cent sign, as the program writes them and the user types them.
+bool IsFigure(const QString& text)
+{
+    static const QRegularExpression figure(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?%?\s*$)"));
+    return figure.match(text).hasMatch();
+}
+
+// A single-line edit. A figure is one thing to the user: a click into a
+// figure the program put there (not typed over since), slow or quick, double
+// or triple, and the keyboard coming to it by any way select it whole, so
+// the first key typed replaces it instead of joining its digits; a
+// double-click selects a typed figure whole as well, never the digits on
+// one side of its decimal point.
+class LineEdit : public FocusTellingEdit<QLineEdit>
+{
+public:
+    // A figure the program wrote that the user has not typed into.
+    bool HoldsOfferedFigure() const { return !isModified() && IsFigure(text()); }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        if (e->reason() != Qt::PopupFocusReason && HoldsOfferedFigure()) selectAll();
+        NotifyFocus(this, e);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const bool bWhole = e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier) &&
+                            HoldsOfferedFigure();
+        QLineEdit::mousePressEvent(e);
+        m_bHeldWhole = bWhole;
+        if (!bWhole) return;
+        m_pressPos = e->position().toPoint();
+        selectAll();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (m_bHeldWhole && (e->buttons() & Qt::LeftButton)) {
+            // The hand shaking during a slow click keeps the figure whole;
+            // a real drag selects from where it began.
+            if ((e->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
+            m_bHeldWhole = false;
+            setCursorPosition(cursorPositionAt(m_pressPos));
+        }
+        QLineEdit::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QLineEdit::mouseReleaseEvent(e);
+        if (m_bHeldWhole && e->button() == Qt::LeftButton && HoldsOfferedFigure()) selectAll();
+        m_bHeldWhole = false;
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        // The base starts the wait for a third click, which selects all.
+        QLineEdit::mouseDoubleClickEvent(e);
+        if (e->button() == Qt::LeftButton && IsFigure(text())) selectAll();
+    }
+
+private:
+    bool m_bHeldWhole = false;  // a press selected an offered figure whole
+    QPoint m_pressPos;
 };
 
 // A multi-line edit whose upper- or lower-case style applies to what the
@@ -151,6 +222,15 @@ void EnforceMultiLimit(QPlainTextEdit* m)
 
 }  // namespace
 
+void platform_detail::SetLineEditText(QLineEdit* e, const QString& text)
+{
+    if (e->text() == text) return;
+    const bool bAtIt = e->hasFocus();
+    if (bAtIt && e->isModified() && !IsInUserInput()) return;
+    e->setText(text);
+    if (bAtIt && IsFigure(text)) e->selectAll();
+}
+
 // --- CEdit
 
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -170,7 +250,7 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
         });
         w = m;
     } else {
-        auto* e = new FocusTellingEdit<QLineEdit>;
+        auto* e = new LineEdit;
         e->setValidator(new EditValidator(e, dwStyle));
         if (dwStyle & ES_PASSWORD) {
             e->setEchoMode(QLineEdit::Password);

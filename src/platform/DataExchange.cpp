@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Controls.h"
 #include "platform/DateTime.h"
@@ -39,6 +41,7 @@ namespace {
 // Texts the user sees when a value does not pass.
 const char kEnterInteger[] = "请输入一个整数。";
 const char kEnterNumber[] = "请输入一个数字。";
+const char kTooManyDigits[] = "请输入不超过 %d 位有效数字的数字。";
 
 void Tell(const char* text)
 {
@@ -59,8 +62,11 @@ void SetControlText(CDataExchange* pDX, int nIDC, const CString& text)
     if (CWnd* ctrl = pDX->PrepareEditCtrl(nIDC)) ctrl->SetWindowText(text);
 }
 
-// Whole text as an integer in [lo, hi]; surrounding blanks are allowed.
-bool ParseInteger(const CString& text, long long lo, long long hi, long long& value)
+// The whole text, blanks around it allowed, read by a strto* function;
+// false for an empty text, one with more after the figure, or one out of the
+// function's range.
+template <class T, class Read>
+bool ReadWhole(const CString& text, Read read, T& value)
 {
     CString t = text;
     t.Trim();
@@ -68,22 +74,15 @@ bool ParseInteger(const CString& text, long long lo, long long hi, long long& va
     const char* s = t;
     char* end = nullptr;
     errno = 0;
-    const long long v = std::strtoll(s, &end, 10);
-    if (end == s || *end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
-    value = v;
-    return true;
+    value = read(s, &end);
+    return end != s && *end == '\0' && errno != ERANGE;
 }
 
 bool ParseDouble(const CString& text, double& value)
 {
-    CString t = text;
-    t.Trim();
-    if (t.IsEmpty()) return false;
-    const char* s = t;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s, &end);
-    if (end == s || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    double v = 0;
+    if (!ReadWhole(text, [](const char* s, char** e) { return std::strtod(s, e); }, v) || !std::isfinite(v))
+        return false;
     value = v;
     return true;
 }
@@ -96,7 +95,7 @@ void IntegerText(CDataExchange* pDX, int nIDC, T& value, long long lo, long long
         CString text;
         if (!ControlText(pDX, nIDC, text)) return;
         long long v = 0;
-        if (!ParseInteger(text, lo, hi, v)) {
+        if (!ParseIntegerText(text, lo, hi, v)) {
             Tell(kEnterInteger);
             pDX->Fail();
             return;
@@ -123,6 +122,45 @@ void FailRange(CDataExchange* pDX, const CString& text)
 }
 
 }  // namespace
+
+BOOL ParseIntegerText(const CString& text, long long lo, long long hi, long long& value)
+{
+    long long v = 0;
+    if (!ReadWhole(text, [](const char* s, char** e) { return std::strtoll(s, e, 10); }, v) || v < lo || v > hi)
+        return FALSE;
+    value = v;
+    return TRUE;
+}
+
+BOOL ParseNumberText(const CString& text, double& value)
+{
+    return ParseDouble(text, value) ? TRUE : FALSE;
+}
+
+BOOL FigureKeptBy(const CString& text, double dKept, int nDigits)
+{
+    // The significant digits typed: from the first non-zero digit on, the
+    // exponent left out.
+    int nTyped = 0;
+    bool bStarted = false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
+        if (c == 'e' || c == 'E') break;
+        if (c < '0' || c > '9') continue;
+        bStarted = bStarted || c != '0';
+        if (bStarted) ++nTyped;
+    }
+    if (nTyped <= nDigits) return TRUE;
+    double dTyped = 0;
+    if (!ParseDouble(text, dTyped)) return FALSE;
+    // The kept value written with as many digits as were typed reads as the
+    // figure typed.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", nTyped, dKept);
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.*g", nTyped, dTyped);
+    return std::strcmp(buf, sz) == 0;
+}
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
@@ -159,6 +197,15 @@ void FloatText(CDataExchange* pDX, int nIDC, T& value, double largest, int digit
         double v = 0;
         if (!ParseDouble(text, v) || std::fabs(v) > largest) {
             Tell(kEnterNumber);
+            pDX->Fail();
+            return;
+        }
+        // A float keeps some seven digits: a figure typed with more would
+        // come back as another.
+        if (!FigureKeptBy(text, static_cast<double>(static_cast<T>(v)), digits)) {
+            CString strTell;
+            strTell.Format(kTooManyDigits, digits);
+            Tell(strTell);
             pDX->Fail();
             return;
         }
@@ -338,6 +385,7 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double ma
 {
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
     CString text;
-    text.Format("请输入一个介于 %g 和 %g 之间的数字。", minVal, maxVal);
+    // The bounds as they read, every decimal they hold ("21474836.47").
+    text.Format("请输入一个介于 %.15g 和 %.15g 之间的数字。", minVal, maxVal);
     FailRange(pDX, text);
 }

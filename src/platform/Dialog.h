@@ -184,8 +184,18 @@ private:
     BOOL m_bFailed = FALSE;
 };
 
+// The whole text as an integer in [lo, hi], blanks around it allowed: FALSE
+// for a text that is none or lies outside (never a wrapped value).
+BOOL ParseIntegerText(const CString& text, long long lo, long long hi, long long& value);
+// The whole text as a finite number, blanks around it allowed.
+BOOL ParseNumberText(const CString& text, double& value);
+// Whether a value that keeps nDigits significant digits (a float's 6) keeps
+// the figure typed to every digit typed: "0.1" yes, "99999999999" no.
+BOOL FigureKeptBy(const CString& text, double dKept, int nDigits);
+
 // Text of an edit, static, button or combo box. Numbers: a text that is not
-// a number tells the user and fails.
+// a number, or one the member cannot keep to every digit typed, tells the
+// user and fails.
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);

@@ -1,5 +1,6 @@
 #include "platform/HandlerScope.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,10 @@ namespace {
 // events of their objects through the same application object.
 thread_local int t_nDepth = 0;
 thread_local std::vector<std::function<void()>> t_held;
+// The origins of the handlers under way, innermost last. Plain data: events
+// still come while the thread's objects are destroyed at exit.
+constexpr int kOriginDepth = 256;
+thread_local EHandlerOrigin t_origins[kOriginDepth];
 
 }  // namespace
 
@@ -27,8 +32,17 @@ void RunAfterHandlers(std::function<void()> fn)
     t_held.push_back(std::move(fn));
 }
 
-CHandlerScope::CHandlerScope()
+BOOL IsInUserInput()
 {
+    for (int i = std::min(t_nDepth, kOriginDepth) - 1; i >= 0; --i)
+        if (t_origins[i] != EHandlerOrigin::Neither) return t_origins[i] == EHandlerOrigin::User;
+    return TRUE;
+}
+
+CHandlerScope::CHandlerScope(EHandlerOrigin origin)
+{
+    // Handlers nested deeper than the record keep the origin they run in.
+    if (t_nDepth < kOriginDepth) t_origins[t_nDepth] = origin;
     ++t_nDepth;
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/WinTypes.h"
+
 // The number of handlers of this thread under way: the application object
 // (CGuiApplication) counts every event it delivers; 0 outside any (before
 // the loop, a test calling an object directly).
@@ -26,12 +28,22 @@ void DeleteAfterHandlers(std::unique_ptr<T>& pHolder)
     if (T* p = pHolder.release()) RunAfterHandlers([p] { delete p; });
 }
 
+// Where a handler's work began: in the user's own input (a key, a click, a
+// wheel turn) or in the program's (a timer, a socket, a posted message). A
+// handler of neither kind (a paint, a focus change) goes with the one it
+// runs in.
+enum class EHandlerOrigin { Neither, User, Program };
+
+// TRUE unless the innermost handler under way that began somewhere began in
+// the program: outside every handler, a direct call is the caller's own.
+BOOL IsInUserInput();
+
 // Counts one handler for its lifetime; the last one to end runs the work held
 // back meanwhile.
 class CHandlerScope
 {
 public:
-    CHandlerScope();
+    explicit CHandlerScope(EHandlerOrigin origin = EHandlerOrigin::Neither);
     ~CHandlerScope();
     CHandlerScope(const CHandlerScope&) = delete;
     CHandlerScope& operator=(const CHandlerScope&) = delete;

@@ -309,7 +309,7 @@ void CWnd::SetWindowText(LPCTSTR lpszString)
     QWidget* w = m_hWnd;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) SetLineEditText(e, text);
     else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m->setPlainText(text);

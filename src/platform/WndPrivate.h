@@ -12,6 +12,7 @@
 class QAbstractItemDelegate;
 
 class QKeyEvent;
+class QLineEdit;
 class QPaintEvent;
 class CDialog;
 
@@ -100,6 +101,13 @@ inline CRect FromQRect(const QRect& r)
 
 // Tells the parent of the widget's control the notification.
 void NotifyOwner(QWidget* w, UINT nCode);
+
+// The program writes a single-line edit's text. What the user typed into
+// the field that has the keyboard stays while the write comes from the
+// program's own work (a timer, a reply, a posted message); into a field the
+// user is in and has typed nothing, a figure goes selected whole, so the
+// next key replaces it.
+void SetLineEditText(QLineEdit* e, const QString& text);
 
 // Mouse flags of a Qt event.
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);

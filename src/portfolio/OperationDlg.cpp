@@ -1,7 +1,6 @@
 #include "portfolio/OperationDlg.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
@@ -246,13 +245,6 @@ BOOL COperationDlg::OnCommand(UINT nID, UINT nCode)
 {
     // OK books the date the field shows, never the one before a date typed.
     if (nID == IDOK && nCode == BN_CLICKED && !TakeTypedDate()) return TRUE;
-    // A field holding a figure the dialog filled in (not typed, not booked)
-    // takes the keyboard with that figure selected, by a click too: what the
-    // user types there is the figure, never digits added to the default.
-    if (nCode == EN_SETFOCUS && nID != IDC_REMARK && !IsTyped(nID) && dynamic_cast<CEdit*>(GetDlgItem(nID))) {
-        SelectWhole(nID);
-        return TRUE;
-    }
     if (!m_bSetting) {
         if (nID == IDC_STOCK && nCode == CBN_SELCHANGE) {
             OnStockChange();
@@ -289,7 +281,6 @@ BOOL COperationDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 BOOL COperationDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (TypeIntoStockList(pMsg)) return TRUE;
-    if (pMsg->message == WM_LBUTTONUP && m_nSelectOnRelease) SelectAfterClick();
     if (pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_RETURN) return CDialog::PreTranslateMessage(pMsg);
     // Enter ends a date being typed in its field; a whole one moves on. In a
     // date not typed into it presses the default button, as anywhere else.
@@ -390,33 +381,9 @@ void COperationDlg::SetFigure(UINT nID, float f, int nMinDecimals)
 
 void COperationDlg::OfferField(UINT nID, const CString& strText)
 {
-    if (IsTyped(nID)) return;
-    SetField(nID, strText);
-    // The user is at the field and has typed nothing into it yet (a click
-    // into it left the stock box): the figure stands selected whole, so the
-    // first key types over it instead of onto its end.
-    if (CWnd* pEdit = GetDlgItem(nID); pEdit && CWnd::GetFocus() == pEdit) SelectWhole(nID);
-}
-
-void COperationDlg::SelectWhole(UINT nID)
-{
-    auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(nID));
-    if (!pEdit) return;
-    pEdit->SetSel(0, -1);
-    // A click that brings the focus places its caret after this: the
-    // selection is made again as its button comes up, unless the user typed.
-    if (GetKeyState(VK_LBUTTON) < 0) {
-        m_nSelectOnRelease = nID;
-        m_strSelectOnRelease = GetField(nID);
-    }
-}
-
-void COperationDlg::SelectAfterClick()
-{
-    const UINT nID = m_nSelectOnRelease;
-    m_nSelectOnRelease = 0;
-    auto* p = dynamic_cast<CEdit*>(GetDlgItem(nID));
-    if (p && CWnd::GetFocus() == p && !IsTyped(nID) && GetField(nID) == m_strSelectOnRelease) p->SetSel(0, -1);
+    // The edit selects a figure written into it while the user is there, so
+    // the first key types over it.
+    if (!IsTyped(nID)) SetField(nID, strText);
 }
 
 void COperationDlg::OfferReply(UINT nID, const CString& strText)
@@ -430,9 +397,6 @@ void COperationDlg::OfferReply(UINT nID, const CString& strText)
         int nStart = 0, nEnd = 0;
         pEdit->GetSel(nStart, nEnd);
         if (nStart != 0 || nEnd < GetField(nID).GetLength()) return;
-        SetField(nID, strText);
-        pEdit->SetSel(0, -1);
-        return;
     }
     SetField(nID, strText);
 }
@@ -457,15 +421,7 @@ CString COperationDlg::GetField(UINT nID) const
 
 BOOL COperationDlg::PeekNumber(UINT nID, double& d) const
 {
-    CString text = GetField(nID);
-    text.Trim();
-    if (text.IsEmpty()) return FALSE;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (end == text.GetString() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return FALSE;
-    d = v;
-    return TRUE;
+    return ParseNumberText(GetField(nID), d);
 }
 
 BOOL COperationDlg::ReadNumber(UINT nID, double& d)
@@ -481,13 +437,8 @@ BOOL COperationDlg::ReadNumber(UINT nID, double& d)
 
 BOOL COperationDlg::PeekInteger(UINT nID, int& n) const
 {
-    CString text = GetField(nID);
-    text.Trim();
-    if (text.IsEmpty()) return FALSE;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text.GetString() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return FALSE;
+    long long v = 0;
+    if (!ParseIntegerText(GetField(nID), INT32_MIN, INT32_MAX, v)) return FALSE;
     n = static_cast<int>(v);
     return TRUE;
 }

@@ -118,16 +118,12 @@ protected:
     // booked them, and only the user replaces them.
     void MarkBooked(std::initializer_list<UINT> ids) { m_typed.insert(ids); }
     // One with the focus that the user has not typed into takes the figure
-    // selected whole, so the next key replaces it.
+    // selected whole (as the edit does), so the next key replaces it.
     void OfferField(UINT nID, const CString& strText);
     // The same for a reply that comes in while the user may be at the
     // field: one with the focus takes it only with its whole text selected,
-    // and keeps it selected, so a key pressed next still types over it.
+    // so a key pressed next still types over it.
     void OfferReply(UINT nID, const CString& strText);
-    // The field's whole text selected, and again as the button of the click
-    // that gave it the focus comes up (the click places its caret after the
-    // focus came).
-    void SelectWhole(UINT nID);
     void OfferFigure(UINT nID, float f, int nMinDecimals);
     // Makes the code the current stock. The figures typed for another stock
     // chosen before are not this one's: the dialog fills them in again.
@@ -177,10 +173,6 @@ private:
     // Selects the entry and tells the dialog, moving on or not.
     void PickStock(int nIndex, BOOL bChosen);
 
-    void SelectAfterClick();
-
-    UINT m_nSelectOnRelease = 0;   // the field a click's release selects whole
-    CString m_strSelectOnRelease;  // the figure it held as the click came
     CString m_strTyped;          // what was typed into the stock list so far
     std::set<UINT> m_typed;      // the fields the user typed into
     BOOL m_bStockChosen = TRUE;

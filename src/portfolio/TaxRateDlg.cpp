@@ -88,10 +88,10 @@ void CTaxRateDlg::ShowClass(int nClass)
 
 BOOL CTaxRateDlg::StoreEdits()
 {
-    // A text that is no number has been told about; the value held before
-    // stands.
-    UpdateData(TRUE);
     if (m_nClass >= 100) return TRUE;
+    // A figure refused (no number, or more digits than the rate keeps) has
+    // been told about: the class stays, with the keyboard in the field.
+    if (!UpdateData(TRUE)) return FALSE;
     if (m_fTaxRate > 2) {
         AfxMessageBox(kTooHigh, MB_OK);
         return FALSE;

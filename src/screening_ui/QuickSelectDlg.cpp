@@ -214,6 +214,7 @@ void CQuickSelectDlg::ExchangeRow(CDataExchange* pDX, int nRow)
 {
     const QuickRow& row = kRows[nRow];
     DDX_Text(pDX, row.days, m_nDays[nRow]);
+    DDV_ConditionDays(pDX, m_nDays[nRow]);
     DDX_CBIndex(pDX, row.combo, m_nPeriod[nRow]);
     for (int b = 0; b < row.nBoxes; ++b) DDX_Check(pDX, row.boxes[b], m_bCheck[nRow][b]);
 }

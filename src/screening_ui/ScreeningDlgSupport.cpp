@@ -10,7 +10,14 @@
 #include "screening_ui/QuickCondDlg.h"
 #include "data/Goods.h"
 #include "platform/MessageBox.h"
+#include "platform/Dialog.h"
 #include <atomic>
+#include <cstdint>
+
+void DDV_ConditionDays(CDataExchange* pDX, int nDays)
+{
+    DDV_MinMaxInt(pDX, nDays, 0, INT16_MAX);
+}
 
 void EndScreeningWorker(CWorkerProgressDlg* pDlg, int nCommand)
 {

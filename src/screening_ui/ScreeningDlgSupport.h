@@ -10,11 +10,16 @@
 #include "platform/Message.h"
 #include "screening/ConditionFile.h"
 
+class CDataExchange;
 class CGoods;
 class CScreeningRun;
 class CStockGroup;
 class CWnd;
 class CWorkerProgressDlg;
+
+// A condition's days as typed: the condition files keep them in 16 bits, so
+// a figure below 0 or above 32767 is refused and told, never wrapped.
+void DDV_ConditionDays(CDataExchange* pDX, int nDays);
 
 // The worker's last touch of the progress dialog: done event, running flag,
 // then the closing command.

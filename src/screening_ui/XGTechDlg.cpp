@@ -161,6 +161,7 @@ void CXGTechKDJPage::DoDataExchange(CDataExchange* pDX)
         DDX_Text(pDX, highs[i], m_strHigh[i]);
     }
     DDX_Text(pDX, IDC_DAYS, m_nDays);
+    DDV_ConditionDays(pDX, m_nDays);
     DDX_Check(pDX, IDC_GOLDEN, m_bGolden);
     DDX_Check(pDX, IDC_DEAD, m_bDead);
 }
@@ -209,6 +210,7 @@ void CXGTechMACDPage::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_LOW, m_strLow);
     DDX_Text(pDX, IDC_HIGH, m_strHigh);
     DDX_Text(pDX, IDC_DAYS, m_nDays);
+    DDV_ConditionDays(pDX, m_nDays);
     DDX_Check(pDX, IDC_GOLDEN, m_bGolden);
     DDX_Check(pDX, IDC_DEAD, m_bDead);
     DDX_Check(pDX, IDC_TO_RED, m_bToRed);
@@ -273,6 +275,7 @@ BOOL CXGTechSARPage::OnInitDialog()
 void CXGTechSARPage::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_DAYS, m_nDays);
+    DDV_ConditionDays(pDX, m_nDays);
     DDX_Check(pDX, IDC_FIRST_A, m_bFirst[0]);
     DDX_Check(pDX, IDC_FIRST_B, m_bFirst[1]);
     DDX_Check(pDX, IDC_SECOND_A, m_bSecond[0]);

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include "BlockTestHost.h"
 #include "DialogDriver.h"
@@ -33,6 +35,15 @@ void TypeWidth(CDialog* p, const char* pszWidth)
     testsupport::TypeText(p, pszWidth);
     testsupport::PressKey(p, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), w);
+}
+
+// The keys typed into the width field after a click into it (its figure
+// selected whole), the field left as it is.
+void TypeWidthKeys(CDialog* p, const char* pszWidth)
+{
+    ASSERT_TRUE(testsupport::ActivateDialog(p));
+    testsupport::ClickControl(p, CColumnSetupDlg::IDC_WIDTH);
+    testsupport::TypeText(p, pszWidth);
 }
 
 class ColumnSetupDlgTest : public ::testing::Test
@@ -201,6 +212,74 @@ TEST_F(ColumnSetupDlgTest, DefaultButtonRestoresTheTenColumns)
     });
     EXPECT_EQ(dlg.m_arrColumns.size(), 10u);
     ClearGridFields(one);
+}
+
+}  // namespace
+
+namespace {
+
+// A width the column record cannot hold (40000, its int16 wrapped it to
+// -25536) is refused once, whichever way the field is left: Tab, Enter, a
+// click on another column, on 后移↓ or on 确认. The box takes the keyboard
+// as a real one does; until it is answered no other column is chosen and no
+// button acts; afterwards the keyboard is back in the field with the figure
+// selected, the column keeps its width, and a width it holds goes in.
+TEST_F(ColumnSetupDlgTest, AWidthTheRecordCannotHoldIsRefusedOnceHoweverTheFieldIsLeft)
+{
+    struct Way
+    {
+        const char* pszWhat;
+        std::function<void(CDialog*)> leave;
+    } ways[] = {
+        {"Tab", [](CDialog* p) { testsupport::PressKey(p, Qt::Key_Tab); }},
+        {"Enter", [](CDialog* p) { testsupport::PressKey(p, Qt::Key_Return); }},
+        {"a click on another column",
+         [](CDialog* p) {
+             QWidget* w = p->GetDlgItem(CColumnSetupDlg::IDC_SHOWN)->m_hWnd;
+             QTest::mouseClick(p->m_hWnd->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                               w->mapTo(p->m_hWnd, QPoint(20, 60)));
+         }},
+        {"后移", [](CDialog* p) { testsupport::ClickControl(p, CColumnSetupDlg::IDC_DOWN); }},
+        {"确认", [](CDialog* p) { testsupport::ClickControl(p, IDOK); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.pszWhat);
+        int nBoxes = 0;
+        // As a real box: it has the keyboard while it shows.
+        MessageBoxHook previous = SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+            ++nBoxes;
+            EXPECT_EQ(text, CString("请输入一个介于 0 和 32767 之间的整数。"));
+            if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+            QApplication::processEvents();
+            return IDOK;
+        });
+        CColumnSetupDlg dlg;
+        const int result = Run(dlg, [&](CColumnSetupDlg* p) -> int {
+            List(p, CColumnSetupDlg::IDC_SHOWN)->SetCurSel(1);  // 开盘
+            p->UpdateShownButtons();
+            TypeWidthKeys(p, "40000");
+            way.leave(p);
+            testsupport::PumpFor(100);
+            EXPECT_EQ(nBoxes, 1);
+            EXPECT_TRUE(p->IsWindowVisible());
+            EXPECT_EQ(List(p, CColumnSetupDlg::IDC_SHOWN)->GetCurSel(), 1);
+            EXPECT_EQ(Items(p, CColumnSetupDlg::IDC_SHOWN)[1], CString("开盘"));
+            auto* e = qobject_cast<QLineEdit*>(p->GetDlgItem(CColumnSetupDlg::IDC_WIDTH)->m_hWnd);
+            EXPECT_TRUE(e->hasFocus());
+            EXPECT_EQ(e->selectedText(), QStringLiteral("40000"));
+            EXPECT_EQ(p->m_arrColumns[1]->m_nWidth, 10);
+            testsupport::TypeText(p, "32767");
+            testsupport::PressKey(p, Qt::Key_Return);
+            testsupport::PumpFor(50);
+            EXPECT_EQ(nBoxes, 1);
+            EXPECT_EQ(p->GetResult(), IDOK) << "Enter with a width it holds is the dialog's OK";
+            return IDOK;
+        });
+        SetMessageBoxHook(previous);
+        EXPECT_EQ(result, IDOK);
+        ASSERT_GE(dlg.m_arrColumns.size(), 2u);
+        EXPECT_EQ(dlg.m_arrColumns[1]->m_nWidth, 32767);
+    }
 }
 
 }  // namespace

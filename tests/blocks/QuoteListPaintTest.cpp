@@ -279,3 +279,33 @@ TEST_F(QuoteListPaintTest, AnIndicatorColumnShowsAComputedZeroAndDashesNoValue)
 }
 
 }  // namespace
+
+namespace {
+
+// An indicator column added in 科目设置 (its default width, right after the
+// name as the dialog inserts it) has its caption whole in its own cell: a
+// caption wider than the column ran left into 名称 ("名称VOL-MAVOL1").
+TEST_F(QuoteListPaintTest, AnIndicatorColumnsCaptionStaysInItsCell)
+{
+    AddStocks(4);
+    for (const char* pszCaption : {"VOL-MAVOL1", "MACD-DIFF", "BOLL-UPPER", "KDJ-K"}) {
+        SCOPED_TRACE(pszCaption);
+        auto list = MakeList();
+        auto* pField = new CGridField;
+        pField->m_nFieldId = GRID_FIELD_INDICATOR;
+        pField->m_bIndicator = 1;
+        pField->m_nWidth = static_cast<int16_t>(GetFieldWidth(GRID_FIELD_INDICATOR));
+        pField->SetCaption(pszCaption);
+        list->m_fields.insert(list->m_fields.begin() + 1, pField);
+        list->SetRect(list->m_rect.left, list->m_rect.top, list->m_rect.right, list->m_rect.bottom);
+        DrawnTexts drawn;
+        list->Redraw(TRUE);
+        ASSERT_TRUE(drawn.Has(pszCaption));
+        const CRect rc = drawn.RectOf(pszCaption);
+        EXPECT_GE(rc.Width(), drawn.WidthOf(pszCaption)) << "the caption is wider than its cell";
+        EXPECT_GE(rc.left, list->m_fields[0]->m_nRight) << "the cell starts inside 名称's";
+        EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace

@@ -373,9 +373,13 @@ TEST_F(ExRightDlgTest, ConversionsOfTheEditDialog)
     EXPECT_DOUBLE_EQ(CExRightEditDlg::PriceFromStored(5500), 5.5);
     EXPECT_DOUBLE_EQ(CExRightEditDlg::PerTenFromStored(12), 0.12);
     EXPECT_EQ(CExRightManageDlg::FormatValue(1234), CString("1.234"));
-    // Values beyond 32 bits stay within them.
+    // Values beyond 32 bits stay within them; a negative figure rounds as
+    // the positive one does.
     EXPECT_EQ(CExRightEditDlg::StoredFromPrice(1e12), 2147483647);
-    EXPECT_EQ(CExRightEditDlg::StoredFromPerTen(-1e12), (-2147483647 - 1) / 10);
+    EXPECT_EQ(CExRightEditDlg::StoredFromPerTen(-1e12), -2147483647 - 1);
+    EXPECT_EQ(CExRightEditDlg::StoredFromPerTen(21474836.47), 2147483647);
+    EXPECT_EQ(CExRightEditDlg::StoredFromPerTen(-5), -500);
+    EXPECT_EQ(CExRightEditDlg::StoredFromPrice(-0.0005), -1);
 }
 
 // 新增 on a date that holds a record of the stock, or 修改 of a record onto

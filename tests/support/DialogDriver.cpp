@@ -36,4 +36,39 @@ void PressKey(CWnd* pDlg, Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(pDlg->m_hWnd->windowHandle(), key, modifiers);
 }
 
+const char* GestureName(Gesture g)
+{
+    switch (g) {
+    case Gesture::Click: return "click";
+    case Gesture::SlowClick: return "slow click";
+    case Gesture::DoubleClick: return "double-click";
+    case Gesture::TripleClick: return "triple-click";
+    case Gesture::Tab: return "Tab";
+    case Gesture::AltLetter: return "Alt letter";
+    }
+    return "";
+}
+
+void MakeGesture(QWindow* pWindow, const QPoint& pt, Gesture g, char cLetter)
+{
+    switch (g) {
+    case Gesture::Click: QTest::mouseClick(pWindow, Qt::LeftButton, Qt::NoModifier, pt); break;
+    case Gesture::SlowClick:
+        QTest::mousePress(pWindow, Qt::LeftButton, Qt::NoModifier, pt);
+        PumpFor(40);
+        QTest::mouseMove(pWindow, pt + QPoint(1, 0));
+        PumpFor(40);
+        QTest::mouseRelease(pWindow, Qt::LeftButton, Qt::NoModifier, pt + QPoint(1, 0));
+        break;
+    case Gesture::DoubleClick: QTest::mouseDClick(pWindow, Qt::LeftButton, Qt::NoModifier, pt); break;
+    case Gesture::TripleClick:
+        QTest::mouseDClick(pWindow, Qt::LeftButton, Qt::NoModifier, pt);
+        QTest::mouseClick(pWindow, Qt::LeftButton, Qt::NoModifier, pt);
+        break;
+    case Gesture::Tab: QTest::keyClick(pWindow, Qt::Key_Tab); break;
+    case Gesture::AltLetter: QTest::keyClick(pWindow, cLetter, Qt::AltModifier); break;
+    }
+    QApplication::processEvents();
+}
+
 }  // namespace testsupport

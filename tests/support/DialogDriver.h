@@ -6,6 +6,8 @@
 #include <Qt>
 
 class CWnd;
+class QPoint;
+class QWindow;
 
 namespace testsupport {
 
@@ -22,5 +24,14 @@ void ClickControl(CWnd* pDlg, int nID, ClickAt at = ClickAt::Middle);
 void TypeText(CWnd* pDlg, const char* pszText);
 // One key, with modifiers, through the dialog's window.
 void PressKey(CWnd* pDlg, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The ways a user comes into a field: with the mouse at a point of it, or
+// with the keyboard from the control before it.
+enum class Gesture { Click, SlowClick, DoubleClick, TripleClick, Tab, AltLetter };
+const char* GestureName(Gesture g);
+// Makes the gesture through the window system at the point of the window (a
+// slow click: the button held a while, the hand shaking a pixel); Tab and the
+// Alt letter (cLetter, lower case) are keys to the window.
+void MakeGesture(QWindow* pWindow, const QPoint& pt, Gesture g, char cLetter = 0);
 
 }  // namespace testsupport
