@@ -72,6 +72,29 @@ void WriteSkipStates(QWidget* w)
     xcb_flush(c);
 }
 
+// A window with a caption and no buttons (no system menu): the window
+// manager is told to draw its title bar alone, as such a caption is drawn.
+// The toolkit says nothing of the decorations then, and a window manager
+// that adds its own menu and buttons left a short bar no room for its
+// caption (the replay bar's "回放" read "…").
+void WriteTitleOnlyDecorations(QWidget* w)
+{
+    const Qt::WindowFlags f = w->windowFlags();
+    const Qt::WindowFlags buttons = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                    Qt::FramelessWindowHint;
+    if (!(f & Qt::CustomizeWindowHint) || !(f & Qt::WindowTitleHint) || (f & buttons)) return;
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    const xcb_atom_t hints = InternAtom(c, "_MOTIF_WM_HINTS");
+    if (hints == static_cast<xcb_atom_t>(XCB_ATOM_NONE)) return;
+    // Functions and decorations given: moved and sized; a border and a title.
+    constexpr uint32_t kFunctions = 1, kDecorations = 2, kResize = 2, kMove = 4, kBorder = 2, kTitle = 8;
+    const uint32_t values[5] = {kFunctions | kDecorations, kResize | kMove, kBorder | kTitle, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), hints, hints, 32, 5, values);
+    xcb_flush(c);
+}
+
 // Asks the window manager to drop the attention flag it sets on a window
 // that was mapped without the focus.
 void ClearAttention(QWidget* w)
@@ -209,6 +232,7 @@ void WatchScreen()
 }
 #else
 void WriteSkipStates(QWidget*) {}
+void WriteTitleOnlyDecorations(QWidget*) {}
 void ClearAttention(QWidget*) {}
 bool IsOnScreen(const QWidget*) { return true; }
 void StackOverOwner(QWidget*, const QWidget*) {}
@@ -224,6 +248,7 @@ protected:
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow()) return false;
         WriteSkipStates(w);
+        WriteTitleOnlyDecorations(w);
         if (w->testAttribute(Qt::WA_ShowWithoutActivating)) {
             // The mark comes when the window manager maps the window: after
             // this event, before the timer's turn.
@@ -537,6 +562,32 @@ private:
 };
 
 }  // namespace
+
+void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized)
+{
+#ifdef TVORK_HAVE_XCB
+    QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
+    xcb_connection_t* c = platform_detail::X11Connection();
+    if (!w || !w->isWindow() || !w->isVisible() || !c) return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(w->winId());
+    ev.type = platform_detail::InternAtom(c, "_NET_WM_STATE");
+    ev.data.data32[0] = bMaximized ? 1 : 0;  // add or remove
+    ev.data.data32[1] = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    ev.data.data32[2] = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    ev.data.data32[3] = 2;  // as a task bar asks
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+#else
+    (void)pWnd;
+    (void)bMaximized;
+#endif
+}
 
 void MakeKeylessBar(CWnd* pBar, CWnd* pOwner)
 {
