@@ -280,6 +280,11 @@ void CMainFrame::PlaceWindow()
     UpdateMinimumSize();
     const BOOL bWasPlacing = m_bPlacing;
     m_bPlacing = TRUE;
+    // The window manager is asked for the frame's state where it shows
+    // another, whatever the toolkit believes: a window shown again from the
+    // tray or the task bar may come back in the state it had before, which
+    // the toolkit does not hear of.
+    const int nByManager = IsWindowVisible() ? IsMaximizedByWindowManager(this) : -1;
     if (m_bMaximized) {
         // A maximised window as the window manager knows it, so that its
         // own button restores it; placed first where the window manager
@@ -290,18 +295,17 @@ void CMainFrame::PlaceWindow()
             if (IsWindowVisible()) ShowWindow(SW_SHOWMAXIMIZED);
             else m_hWnd->setWindowState(m_hWnd->windowState() | Qt::WindowMaximized);
         }
+        if (nByManager == 0) AskWindowManagerMaximized(this, TRUE);
     } else {
         if (IsZoomed()) ShowWindow(SW_RESTORE);
+        // Before the move: the window manager's restore puts the window
+        // back where it had it, and the move comes after.
+        if (nByManager == 1) AskWindowManagerMaximized(this, FALSE);
         const CRect rc = CentredGeometry();
         CRect rcNow;
         GetWindowRect(&rcNow);
         if (rcNow != rc) MoveWindow(&rc, TRUE);
     }
-    // The window manager is told the frame's state whatever the toolkit
-    // believes it to be: a window shown again from the tray or the task bar
-    // may have come back in the state it had before, which the toolkit does
-    // not hear of, and then kept that state through the frame's own button.
-    AskWindowManagerMaximized(this, m_bMaximized);
     m_bPlacing = bWasPlacing;
 }
 

@@ -589,6 +589,33 @@ void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized)
 #endif
 }
 
+int IsMaximizedByWindowManager(const CWnd* pWnd)
+{
+#ifdef TVORK_HAVE_XCB
+    const QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
+    xcb_connection_t* c = platform_detail::X11Connection();
+    const xcb_window_t win = w && w->isWindow() && c ? platform_detail::NativeWindow(w) : 0;
+    if (!win) return -1;
+    const xcb_atom_t vert = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horz = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, win, platform_detail::InternAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply) return -1;
+    int nFound = 0;
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* p = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < n; ++i) nFound += p[i] == vert || p[i] == horz;
+    }
+    std::free(reply);
+    return nFound >= 2 ? 1 : 0;
+#else
+    (void)pWnd;
+    return -1;
+#endif
+}
+
 void MakeKeylessBar(CWnd* pBar, CWnd* pOwner)
 {
     QWidget* w = pBar ? pBar->m_hWnd : nullptr;

@@ -37,6 +37,9 @@ void MakeKeylessBar(CWnd* pBar, CWnd* pOwner);
 // than the one the toolkit kept for it. Nothing where the desktop has no such
 // window manager.
 void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized);
+// Whether the window manager shows a top-level window maximised, as its
+// state on the window says: 1 or 0, -1 where that cannot be known.
+int IsMaximizedByWindowManager(const CWnd* pWnd);
 
 namespace platform_detail {
 

@@ -140,10 +140,15 @@ protected:
         EXPECT_TRUE(bBack) << pszWindow << " after " << pszAfter << ": shown " << wnd.IsWindowVisible() << ", mapped "
                            << Viewable(c, Win(wnd));
         EXPECT_FALSE(HasState(NetWmState(c, Win(wnd)), "_NET_WM_STATE_HIDDEN")) << pszWindow << " after " << pszAfter;
-        CRect rc, rcIn;
-        wnd.GetWindowRect(&rc);
-        const CRect rcView = MainClientOnScreen();
-        EXPECT_TRUE(rcIn.IntersectRect(rc, rcView) && rcIn == rc)
+        // Where the window manager has put both, once it has.
+        CRect rc, rcIn, rcView;
+        const auto inside = [&] {
+            wnd.GetWindowRect(&rc);
+            rcView = MainClientOnScreen();
+            return rcIn.IntersectRect(rc, rcView) && rcIn == rc;
+        };
+        Pump(inside, 5000);
+        EXPECT_TRUE(inside())
             << pszWindow << " inside the main window after " << pszAfter << ": " << rc.left << "," << rc.top << " "
             << rc.Width() << "x" << rc.Height() << " in " << rcView.left << "," << rcView.top << " " << rcView.Width()
             << "x" << rcView.Height();

@@ -194,10 +194,10 @@ struct LabelPlace
 // box is clear of every candle, line and icon of the pane; else the clear
 // box nearest to it (further along, the other side, lower or higher) near
 // its price's row, no further above or below it than twice its height or a
-// sixth of the pane: a figure at another height reads as a price level of
-// the scale, not as its bar's. Only where none is clear there, the nearest
-// clear box of the pane, which keeps every bar in sight. Without any, the
-// first place.
+// sixth of the pane: a figure further off, at another height, reads as a
+// price level of the scale, not as its bar's (a low pane dense with candles
+// hung it at a long leader). Without any, the first place, on the pane's
+// ground.
 LabelPlace PlaceLabel(CSize ext, CPoint pt, bool bLeftFirst, bool bHigh, const CShapeIndex& shapes, const CRect& room)
 {
     auto at = [&](bool bLeft, int dx, int dy) {
@@ -231,8 +231,7 @@ LabelPlace PlaceLabel(CSize ext, CPoint pt, bool bLeftFirst, bool bHigh, const C
         return nBest != INT32_MAX;
     };
     const int nRoom = std::max(room.Height(), 0);
-    if (search(std::min(nRoom, std::max(2 * static_cast<int>(ext.cy) + 5, nRoom / 6)))) return best;
-    search(nRoom);
+    search(std::min(nRoom, std::max(2 * static_cast<int>(ext.cy) + 5, nRoom / 6)));
     return best;
 }
 
