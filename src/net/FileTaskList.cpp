@@ -129,7 +129,8 @@ void CDownLoadDlg::StartFileTasks(BOOL bHidden)
 void CDownLoadDlg::ClearFileTaskProgress()
 {
     if (!IsWindow()) return;
-    ShowStateText(CString());
+    // No state of a step: the line is only emptied.
+    m_stState.SetWindowText(CString());
     m_stMessage.SetWindowText(CString());
     if (m_pProgress) {
         m_pProgress->SetRange(0, 100);
