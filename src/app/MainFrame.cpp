@@ -43,8 +43,10 @@ namespace {
 
 constexpr UINT VIEW_ID = 0xE900;
 constexpr int kCaptionButtonWidth = 17;
-constexpr UINT TIMER_TRAY_WAIT = 1401;
 constexpr int kCaptionButtonHeight = 19;
+// The longest wait for the window manager to bring a minimised frame back
+// before it goes to the tray.
+constexpr UINT TIMER_TRAY_WAIT = 1401;
 
 // Which floating windows were visible when the frame went to the tray.
 BOOL g_bTip1Visible = FALSE;
