@@ -72,25 +72,28 @@ void WriteSkipStates(QWidget* w)
     xcb_flush(c);
 }
 
-// A window with a caption and no buttons (no system menu): the window
-// manager is told to draw its title bar alone, as such a caption is drawn.
-// The toolkit says nothing of the decorations then, and a window manager
-// that adds its own menu and buttons left a short bar no room for its
-// caption (the replay bar's "回放" read "…").
+// A floating bar's title bar as the system draws a tool window's: its
+// caption and, with a system menu, a close button, nothing else (no menu
+// icon, no minimise or maximise button). The toolkit says nothing of the
+// decorations of a bar with a caption alone and lets the window manager add
+// all its buttons to any other, which left a short bar no room for its
+// caption (the replay bar's "回放" and 画线工具 read "…").
 void WriteTitleOnlyDecorations(QWidget* w)
 {
     const Qt::WindowFlags f = w->windowFlags();
-    const Qt::WindowFlags buttons = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                    Qt::FramelessWindowHint;
-    if (!(f & Qt::CustomizeWindowHint) || !(f & Qt::WindowTitleHint) || (f & buttons)) return;
+    if ((f & Qt::WindowType_Mask) != Qt::Tool || (f & Qt::FramelessWindowHint)) return;
+    const bool bCustom = (f & Qt::CustomizeWindowHint) != 0;
+    if (bCustom && !(f & Qt::WindowTitleHint)) return;
+    const bool bClose = !bCustom || (f & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
     xcb_connection_t* c = X11Connection();
     if (!c) return;
     const xcb_atom_t hints = InternAtom(c, "_MOTIF_WM_HINTS");
     if (hints == static_cast<xcb_atom_t>(XCB_ATOM_NONE)) return;
-    // Functions and decorations given: moved and sized; a border and a title.
-    constexpr uint32_t kFunctions = 1, kDecorations = 2, kResize = 2, kMove = 4, kBorder = 2, kTitle = 8;
-    const uint32_t values[5] = {kFunctions | kDecorations, kResize | kMove, kBorder | kTitle, 0, 0};
+    // Functions and decorations given: moved, sized and closed where it has
+    // a system menu; a border and a title.
+    constexpr uint32_t kFunctions = 1, kDecorations = 2, kResize = 2, kMove = 4, kClose = 32, kBorder = 2, kTitle = 8;
+    const uint32_t values[5] = {kFunctions | kDecorations, kResize | kMove | (bClose ? kClose : 0u), kBorder | kTitle,
+                                0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), hints, hints, 32, 5, values);
     xcb_flush(c);
 }

@@ -348,7 +348,7 @@ TEST(WindowRolesX11, HelpersStayWithTheirOwnerUnderAWindowManager)
     EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.HelperLiesJustOverItsOwner"), std::string::npos) << out;
     EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.HelperComesBackAfterEachChangeOfItsOwner"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.ABarWithACaptionAloneGetsATitleBarAlone"), std::string::npos)
+    EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.AFloatingBarGetsAToolWindowsTitleBar"), std::string::npos)
         << out;
 }
 
@@ -457,11 +457,11 @@ TEST(WindowRolesOnDisplay, HelperComesBackAfterEachChangeOfItsOwner)
     helper.DestroyWindow();
     owner.DestroyWindow();
 }
-// A floating bar with a caption and no system menu (the replay bar, "回放")
-// asks the window manager for a title bar alone: border and title, no menu
-// and no buttons, which left a bar 70 pixels wide no room for its caption.
-// A bar with a system menu keeps the window manager's own decorations.
-TEST(WindowRolesOnDisplay, ABarWithACaptionAloneGetsATitleBarAlone)
+// A floating bar asks the window manager for a tool window's title bar: its
+// caption, and with a system menu a close button, no menu icon, no minimise
+// or maximise button; the window manager's own left the replay bar (70
+// pixels, "回放") and 画线工具 no room for their captions.
+TEST(WindowRolesOnDisplay, AFloatingBarGetsAToolWindowsTitleBar)
 {
     if (!std::getenv(kOnDisplayVar)) GTEST_SKIP() << "run by WindowRolesX11";
     EnsureApp();
@@ -494,13 +494,11 @@ TEST(WindowRolesOnDisplay, ABarWithACaptionAloneGetsATitleBarAlone)
         bar.ShowWindow(SW_SHOWNA);
         ASSERT_TRUE(RunUntil([&] { return Viewable(c, Win(bar)); }, 10000));
         const std::vector<uint32_t> v = decorations(bar);
-        if (dwStyle & WS_SYSMENU) {
-            EXPECT_TRUE(v.size() < 3 || (v[2] & 0x10)) << "the window manager's menu stays";
-        } else {
-            ASSERT_EQ(v.size(), 5u);
-            EXPECT_EQ(v[0] & 2u, 2u) << "decorations are given";
-            EXPECT_EQ(v[2], 0x2u | 0x8u) << "a border and a title, nothing else";
-        }
+        ASSERT_EQ(v.size(), 5u);
+        EXPECT_EQ(v[0] & 3u, 3u) << "functions and decorations are given";
+        EXPECT_EQ(v[2], 0x2u | 0x8u) << "a border and a title, no menu button";
+        EXPECT_EQ(v[1] & 0x18u, 0u) << "no minimise or maximise button";
+        EXPECT_EQ((v[1] & 0x20u) != 0, (dwStyle & WS_SYSMENU) != 0) << "a close button with the system menu alone";
         bar.DestroyWindow();
     }
     owner.DestroyWindow();
