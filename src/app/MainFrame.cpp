@@ -29,6 +29,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemMetrics.h"
 #include "platform/SystemPath.h"
+#include "platform/WindowRoles.h"
 
 CMainFrame* g_pMainFrame = nullptr;
 BOOL g_bInTray = FALSE;
@@ -43,6 +44,9 @@ namespace {
 constexpr UINT VIEW_ID = 0xE900;
 constexpr int kCaptionButtonWidth = 17;
 constexpr int kCaptionButtonHeight = 19;
+// The longest wait for the window manager to bring a minimised frame back
+// before it goes to the tray.
+constexpr UINT TIMER_TRAY_WAIT = 1401;
 
 // Which floating windows were visible when the frame went to the tray.
 BOOL g_bTip1Visible = FALSE;
@@ -278,6 +282,11 @@ void CMainFrame::PlaceWindow()
     UpdateMinimumSize();
     const BOOL bWasPlacing = m_bPlacing;
     m_bPlacing = TRUE;
+    // The window manager is asked for the frame's state where it shows
+    // another, whatever the toolkit believes: a window shown again from the
+    // tray or the task bar may come back in the state it had before, which
+    // the toolkit does not hear of.
+    const int nByManager = IsWindowVisible() ? IsMaximizedByWindowManager(this) : -1;
     if (m_bMaximized) {
         // A maximised window as the window manager knows it, so that its
         // own button restores it; placed first where the window manager
@@ -288,8 +297,12 @@ void CMainFrame::PlaceWindow()
             if (IsWindowVisible()) ShowWindow(SW_SHOWMAXIMIZED);
             else m_hWnd->setWindowState(m_hWnd->windowState() | Qt::WindowMaximized);
         }
+        if (nByManager == 0) AskWindowManagerMaximized(this, TRUE);
     } else {
         if (IsZoomed()) ShowWindow(SW_RESTORE);
+        // Before the move: the window manager's restore puts the window
+        // back where it had it, and the move comes after.
+        if (nByManager == 1) AskWindowManagerMaximized(this, FALSE);
         const CRect rc = CentredGeometry();
         CRect rcNow;
         GetWindowRect(&rcNow);
@@ -367,14 +380,19 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         // notification area: it goes to the tray, once the system has
         // finished minimising it. Without one it stays minimised, its
         // floating windows hidden until it comes back.
-        if (CTrayIcon::IsAvailable())
-            PostMessage(WM_FRAME_TO_TRAY);
+        if (CTrayIcon::IsAvailable()) {
+            if (!g_bInTray) PostMessage(WM_FRAME_TO_TRAY);
+        }
         else if (!m_bMinimized) {
             m_bMinimized = TRUE;
             HideBarsForTray();
         }
         return;
     }
+    // Back from the window manager's minimise on the way to the tray: no
+    // state of the user's either.
+    const BOOL bToTray = m_bTrayWhenBack;
+    if (bToTray) PostMessage(WM_FRAME_TO_TRAY);
     const BOOL bBackFromMinimised = m_bMinimized;
     m_bMinimized = FALSE;
     // Back from minimised, the floating windows show again once the frame is
@@ -396,7 +414,11 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         PlaceWindow();
         return;
     }
-    if (!m_bPlacing && !m_bFullScreen && bZoomed != m_bMaximized && (bZoomed || bStateChanged)) {
+    // In the tray the window is not on the screen, and the window manager
+    // forgets the state of a window it no longer shows: what comes of that
+    // is no maximise or restore of the user's.
+    const BOOL bShown = !g_bInTray && !bToTray && IsWindowVisible();
+    if (bShown && !m_bPlacing && !m_bFullScreen && bZoomed != m_bMaximized && (bZoomed || bStateChanged)) {
         // The window manager maximised or restored the frame (its button or
         // its key): the frame takes that geometry. Under a modal dialog it
         // goes back to its own: the dialog stays over the frame it belongs
@@ -417,6 +439,8 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     const int nBar = GetMenuBarHeight(this);
     if (m_wndView.IsWindow()) m_wndView.MoveWindow(0, nBar, cx, std::max(0, cy - nBar), TRUE);
     MoveFrameWindows(m_wndView.m_rcBlock);
+    // The floating windows the user left in the window stay in it.
+    KeepFloatingWindowsInside();
 }
 
 void CMainFrame::OnMove(int x, int y)
@@ -470,7 +494,11 @@ void CMainFrame::HideToTray()
 
 void CMainFrame::RestoreFromTray()
 {
-    ShowWindow(SW_SHOW);
+    // Back in the frame's own state, maximised as the window manager knows
+    // it or restored at its geometry (placing it tells the window manager
+    // that state, which it may not give a window shown again by itself).
+    ShowRestored();
+    if (!m_bFullScreen) PlaceWindow();
     RestoreBarsFromTray();
     m_wndView.SetFocus();
     g_bInTray = FALSE;
@@ -530,6 +558,14 @@ void CMainFrame::OnSetFocus(CWnd* pOldWnd)
 
 void CMainFrame::OnTimer(UINT nIDEvent)
 {
+    if (nIDEvent == TIMER_TRAY_WAIT) {
+        // The window manager did not bring the frame back: it goes as it is.
+        KillTimer(TIMER_TRAY_WAIT);
+        if (!m_bTrayWhenBack) return;
+        m_bTrayWhenBack = FALSE;
+        HideToTray();
+        return;
+    }
     // The online page window keeps the keyboard on the view while it is
     // shown; without it the timer has nothing left to do.
     if (nIDEvent == 900 && !IsOnlineWindowShown()) {
@@ -580,8 +616,19 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_FRAME_TO_TRAY:
-        ShowRestored();
-        HideToTray();
+        // A window the window manager minimised is brought back first and
+        // hidden only once it is back: hidden while still minimised, the
+        // window manager kept it as minimised, and when it was shown again
+        // took it away again (or back in its earlier state).
+        if (IsIconic() && !m_bTrayWhenBack) {
+            m_bTrayWhenBack = TRUE;
+            SetTimer(TIMER_TRAY_WAIT, 2000);
+            ShowRestored();
+        } else if (!IsIconic()) {
+            m_bTrayWhenBack = FALSE;
+            KillTimer(TIMER_TRAY_WAIT);
+            HideToTray();
+        }
         return 0;
     case WM_TRAY_NOTIFY:
         if (lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) {

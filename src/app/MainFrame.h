@@ -245,6 +245,9 @@ private:
     // Minimised on a desktop without a notification area, its floating
     // windows hidden meanwhile.
     BOOL m_bMinimized = FALSE;
+    // Minimised by the window manager: the frame goes to the tray once the
+    // window manager has brought it back (TIMER_TRAY_WAIT ends the wait).
+    BOOL m_bTrayWhenBack = FALSE;
     // Whether the window was maximised at its last size change (the
     // window manager's state).
     BOOL m_bZoomed = FALSE;

@@ -346,7 +346,10 @@ void CMainFrame::ShowFrameWindow()
 
 void CMainFrame::MoveFrameWindows(const CRect& rcBlock)
 {
+    // Every window laid over the block area follows it.
     MoveNewsWindow(rcBlock);
+    MoveRadarWindow(rcBlock);
+    MoveWebWindows(rcBlock);
 }
 
 void CMainFrame::OnNewsPaneData()

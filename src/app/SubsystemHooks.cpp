@@ -351,8 +351,12 @@ BOOL RunAboutDlg(CWnd* pParent)
     dlg.DoModal();
     return TRUE;
 }
-BOOL ShowAnomalyDlg(CWnd*, const CRect& rc)
+BOOL ShowAnomalyDlg(CWnd* pView, const CRect& rcClient)
 {
+    // The view's area on the screen: a restored main window does not stand
+    // at the screen's corner.
+    CRect rc = rcClient;
+    if (pView && pView->IsWindow()) pView->ClientToScreen(&rc);
     if (!g_pAnomalyDlg) {
         g_pAnomalyDlg = std::make_unique<CAnomalyDlg>(nullptr);
         if (!g_pAnomalyDlg->Create(409, nullptr)) {
@@ -381,6 +385,11 @@ BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock)
     return TRUE;
 }
 BOOL HasRadarWindow() { return g_pRadarWnd != nullptr; }
+void MoveRadarWindow(const CRect& rcBlock)
+{
+    if (!g_pRadarWnd || !g_pRadarWnd->IsWindow()) return;
+    g_pRadarWnd->MoveWindow(rcBlock.left, rcBlock.top, rcBlock.Width(), rcBlock.Height());
+}
 CRadarBar* GetRadarBar(int n) { return n >= 1 && n <= 4 ? g_radarBars[n - 1].get() : nullptr; }
 CAnomalyDlg* GetAnomalyDlg() { return g_pAnomalyDlg.get(); }
 void CloseRadarWindow()
@@ -460,6 +469,25 @@ BOOL ToggleRadarBar(int n)
     pBar->ShowBar(!pBar->IsWindowVisible());
     return TRUE;
 }
+void KeepFloatingWindowsInside()
+{
+    const CRect rcInside = MainClientOnScreen();
+    if (rcInside.IsRectEmpty()) return;
+    std::vector<CWnd*> windows;
+    for (auto& pBar : g_radarBars)
+        if (pBar) windows.push_back(pBar.get());
+    if (g_pAnomalyDlg) windows.push_back(g_pAnomalyDlg.get());
+    std::vector<const CWnd*> shown;
+    ShownFloatingBars(shown);
+    for (CWnd* pWnd : windows) {
+        if (!pWnd->IsWindow() || !pWnd->IsWindowVisible()) continue;
+        CRect rc, rcIn;
+        pWnd->GetWindowRect(&rc);
+        if (rcIn.IntersectRect(rc, rcInside) && rcIn == rc) continue;
+        PlaceFloatingBar(*pWnd, shown, rc.TopLeft());
+    }
+}
+
 void ShownFloatingBars(std::vector<const CWnd*>& out)
 {
     for (auto& pBar : g_radarBars)

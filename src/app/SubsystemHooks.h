@@ -128,6 +128,9 @@ void OnNewsTextWritten();
 void OnNewsTitlesStored();
 // Moves the news window over the block area and refreshes its panes.
 void MoveNewsWindow(const CRect& rcBlock);
+// The radar window (金股扫描) over the block area follows it (a new size of
+// the main window).
+void MoveRadarWindow(const CRect& rcBlock);
 // Destroys the broadcast popup while the view still exists.
 void DestroyNewsPopups();
 BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock);
@@ -152,6 +155,10 @@ void DestroyLevel2Windows();
 BOOL ToggleRadarBar(int n);
 // The radar bars and the drawing bar that are shown.
 void ShownFloatingBars(std::vector<const CWnd*>& out);
+// After a new size of the main window: a shown radar bar or 异动精灵 that no
+// longer lies wholly in the window's view area (a maximised window
+// restored) moves to the nearest place inside it; the others stay.
+void KeepFloatingWindowsInside();
 
 // Makes the price-query bar's window, hidden, at the place kept in section
 // "Receive" (keys "ValueLeft", "ValueTop") of the settings file.
@@ -194,5 +201,8 @@ void OpenConsultRightUrl();
 BOOL OpenWebDeskWindow(CWnd* pView, const CRect& rc, int nPage);
 BOOL HasWebDeskWindow();
 void CloseWebDeskWindow();
+// The web windows laid over the block area (consultation, online page, the
+// local service page of 在线支持) follow it.
+void MoveWebWindows(const CRect& rcBlock);
 // The news viewer for a news link of a web page.
 BOOL OpenNewsViewer(const struct NewsLinkValues& news);

@@ -158,6 +158,17 @@ BOOL OpenWebDeskWindow(CWnd* pView, const CRect& rc, int nPage)
     return ShowOver(g_pWebDeskWnd, pView, rc);
 }
 
+void MoveWebWindows(const CRect& rcBlock)
+{
+    const auto follow = [&](CWnd* pWnd) {
+        if (pWnd && pWnd->IsWindow()) pWnd->MoveWindow(rcBlock.left, rcBlock.top, rcBlock.Width(), rcBlock.Height());
+    };
+    follow(g_pDoctorWnd.get());
+    follow(g_pOnlineWnd.get());
+    // 我的资讯's page fills the screen's area, whatever the window's size.
+    if (g_pWebDeskWnd && !g_pWebDeskWnd->m_bShowPage[LOCAL_PAGE_MY_NEWS]) follow(g_pWebDeskWnd.get());
+}
+
 BOOL HasWebDeskWindow()
 {
     return g_pWebDeskWnd && g_pWebDeskWnd->IsWindow();

@@ -11,11 +11,21 @@
 
 CClockBlock::~CClockBlock() = default;
 
+void CClockBlock::GetShownNow(int& nDate, int& nTime)
+{
+    if (g_nServerDate > 0 && g_nServerTime >= 0) {
+        nDate = g_nServerDate;
+        nTime = g_nServerTime;
+    } else {
+        nDate = GetLocalDateInt();
+        nTime = GetLocalTimeInt();
+    }
+}
+
 CString CClockBlock::GetClockText()
 {
-    int nTime = 0;
-    if (g_nServerDate > 0 && g_nServerTime >= 0) nTime = g_nServerTime;
-    else nTime = GetLocalTimeInt();
+    int nDate = 0, nTime = 0;
+    GetShownNow(nDate, nTime);
     CString str;
     str.Format("%02d:%02d:%02d", nTime / 10000, nTime / 100 % 100, nTime % 100);
     return str;

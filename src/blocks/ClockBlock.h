@@ -19,6 +19,9 @@ public:
     void DrawClock(CDC* pDC, BOOL bErase);
     // The text shown now.
     static CString GetClockText();
+    // The date (YYYYMMDD) and time of day (HHMMSS) the program shows as now:
+    // the quote server's once it has sent them, otherwise the computer's.
+    static void GetShownNow(int& nDate, int& nTime);
 };
 
 constexpr COLORREF CLOCK_FILL = RGB(30, 30, 30);

@@ -2,9 +2,9 @@
 // fitting of a sector index's title into its header row.
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 #include "blocks/BlockHost.h"
+#include "blocks/ClockBlock.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/QuoteCell.h"
 #include "controls/ColorTable.h"
@@ -575,17 +575,18 @@ void CIndexQuoteBlock::DrawTextHeader(CDC* pDC)
         }
     }
     ViewFont font(pDC, VIEW_FONT_THIN);
-    const std::time_t now = std::time(nullptr);
-    std::tm tmNow{};
-    localtime_r(&now, &tmNow);
+    // The market's date and time, as the view's clock shows them (the
+    // server's; the computer's may be another day and hour).
+    int nDate = 0, nTime = 0;
+    CClockBlock::GetShownNow(nDate, nTime);
+    const int nHour = nTime / 10000, nMinute = nTime / 100 % 100, nSecond = nTime % 100;
     CString strDate, strTime;
-    strDate.Format("%04d年%d月%d日", tmNow.tm_year + 1900, tmNow.tm_mon + 1, tmNow.tm_mday);
+    strDate.Format("%04d年%d月%d日", nDate / 10000, nDate / 100 % 100, nDate % 100);
     CBlockHost* pHost = GetBlockHost();
     if (pHost && pHost->IsFrameMaximized())
-        strTime.Format("%s%02d:%02d:%02d", tmNow.tm_hour <= 12 ? "上午" : "下午", tmNow.tm_hour, tmNow.tm_min,
-                       tmNow.tm_sec);
+        strTime.Format("%s%02d:%02d:%02d", nHour <= 12 ? "上午" : "下午", nHour, nMinute, nSecond);
     else
-        strTime.Format("%02d:%02d:%02d", tmNow.tm_hour, tmNow.tm_min, tmNow.tm_sec);
+        strTime.Format("%02d:%02d:%02d", nHour, nMinute, nSecond);
     const CRect rcLine(L + 5, 86, R - 5, 116);
     Text(pDC, strDate, rcLine, kVLeft, RGB(0xC0, 0xC0, 0xC0));
     Text(pDC, strTime, rcLine, kVRight, RGB(0xC0, 0xC0, 0xC0));

@@ -12,13 +12,16 @@ blocks_testing::MenuTrackHook g_menuTrackHook;
 
 constexpr COLORREF kSeparatorLine = RGB(197, 194, 184);
 
-// The menu font: the system's menu text.
+// The menu font: the system's menu text. Unsmoothed, as the system draws
+// its menus: the face's Chinese characters come from its crisp bitmaps at
+// this size, and smoothed outlines made the Latin letters of an item
+// (Tavrin三绝, Pellan指标) thin and grey beside them.
 CFont& MenuFont()
 {
     static CFont font;
     if (!font.GetSafeHandle())
         font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                        DEFAULT_QUALITY, DEFAULT_PITCH, "宋体");
+                        NONANTIALIASED_QUALITY, DEFAULT_PITCH, "宋体");
     return font;
 }
 

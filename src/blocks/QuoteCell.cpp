@@ -396,14 +396,25 @@ void CQuoteCell::Draw(CDC* pDC, BOOL bFill, int nState, int nBadge, int, CString
     const int nKind = GetFieldKind(m_nFieldId);
     CBlockHost* pHost = GetBlockHost();
     if (pHost && pHost->IsViewOverview() && (m_nFullCode == 1 || m_nFullCode == FULLCODE_SZ_INDEX)) {
-        DrawOverview(pDC, nKind, GetViewFont(VIEW_FONT_BOLD_VALUE));
-        return;
+        // The two main indexes in the bold face while the overview shows;
+        // its own forms serve the kinds it has, every other field (the name,
+        // the volumes of the overview's list) is drawn as in any list.
+        pName = pValue = pValue2 = GetViewFont(VIEW_FONT_BOLD_VALUE);
+        if (HasOverviewForm(nKind)) {
+            DrawOverview(pDC, nKind, pValue);
+            return;
+        }
     }
     if (m_nFieldId == FIELD_NAME) {
         DrawName(pDC, nState, nBadge, pName);
         return;
     }
     DrawValue(pDC, bFill, nKind, pName, pValue, pValue2);
+}
+
+BOOL CQuoteCell::HasOverviewForm(int nKind)
+{
+    return nKind == 1 || nKind == 3 || nKind == 5 || nKind == 6;
 }
 
 void CQuoteCell::DrawOverview(CDC* pDC, int nKind, CFont* pFont)

@@ -99,6 +99,9 @@ public:
     CFont* m_pFace = nullptr;
 
 private:
+    // The kinds the overview draws in forms of their own (price, amount,
+    // change, percentage).
+    static BOOL HasOverviewForm(int nKind);
     void DrawOverview(CDC* pDC, int nKind, CFont* pFont);
     void DrawName(CDC* pDC, int nState, int nBadge, CFont* pNameFont);
     void DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pNameFont, CFont* pValueFont, CFont* pValueFont2);

@@ -269,6 +269,8 @@ private:
     // The texts, the progress bar and the day-file counts after a change of
     // the rows.
     void ShowFileTaskProgress();
+    // Empties the state line, the message and the bar.
+    void ClearFileTaskProgress();
 
     CWnd m_progressWnd;
     // Identifies the running step; a worker of an older run changes nothing.

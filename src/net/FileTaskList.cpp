@@ -96,6 +96,9 @@ void CDownLoadDlg::UpdateTaskRow(CHttpDownloadTask* pTask)
 void CDownLoadDlg::StartFileTasks(BOOL bHidden)
 {
     EnsureCreated();
+    // A new set of files: the window shows none of the last set's figures
+    // (its 100 % and file count), also when nothing was asked for.
+    if (!m_bTasksStarted) ClearFileTaskProgress();
     ShowDialog(bHidden);
     m_session = CHttpSession("TavrinOrlesk下载系统");
     m_session.SetConnectRetries(5);
@@ -121,6 +124,18 @@ void CDownLoadDlg::StartFileTasks(BOOL bHidden)
     StartWaitingTasks();
     SetTimer(TIMER_FILE_TASKS, 1000);
     ShowFileTaskProgress();
+}
+
+void CDownLoadDlg::ClearFileTaskProgress()
+{
+    if (!IsWindow()) return;
+    // No state of a step: the line is only emptied.
+    m_stState.SetWindowText(CString());
+    m_stMessage.SetWindowText(CString());
+    if (m_pProgress) {
+        m_pProgress->SetRange(0, 100);
+        m_pProgress->SetPos(0);
+    }
 }
 
 void CDownLoadDlg::StartWaitingTasks()

@@ -401,5 +401,7 @@ void CNewsHomeBlock::Char(UINT nChar)
     if (!m_hotKeys.m_bKeywordCommitted) return;
     m_list.LoadItems();
     InvalidateRect(m_rcHotKeys);
+    // The caption names the keyword searched, as after a click on 搜索.
+    InvalidateRect(m_rcCaption);
     InvalidateRect(m_rcList);
 }

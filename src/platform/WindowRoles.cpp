@@ -72,6 +72,32 @@ void WriteSkipStates(QWidget* w)
     xcb_flush(c);
 }
 
+// A floating bar's title bar as the system draws a tool window's: its
+// caption and, with a system menu, a close button, nothing else (no menu
+// icon, no minimise or maximise button). The toolkit says nothing of the
+// decorations of a bar with a caption alone and lets the window manager add
+// all its buttons to any other, which left a short bar no room for its
+// caption (the replay bar's "回放" and 画线工具 read "…").
+void WriteTitleOnlyDecorations(QWidget* w)
+{
+    const Qt::WindowFlags f = w->windowFlags();
+    if ((f & Qt::WindowType_Mask) != Qt::Tool || (f & Qt::FramelessWindowHint)) return;
+    const bool bCustom = (f & Qt::CustomizeWindowHint) != 0;
+    if (bCustom && !(f & Qt::WindowTitleHint)) return;
+    const bool bClose = !bCustom || (f & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    const xcb_atom_t hints = InternAtom(c, "_MOTIF_WM_HINTS");
+    if (hints == static_cast<xcb_atom_t>(XCB_ATOM_NONE)) return;
+    // Functions and decorations given: moved, sized and closed where it has
+    // a system menu; a border and a title.
+    constexpr uint32_t kFunctions = 1, kDecorations = 2, kResize = 2, kMove = 4, kClose = 32, kBorder = 2, kTitle = 8;
+    const uint32_t values[5] = {kFunctions | kDecorations, kResize | kMove | (bClose ? kClose : 0u), kBorder | kTitle,
+                                0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), hints, hints, 32, 5, values);
+    xcb_flush(c);
+}
+
 // Asks the window manager to drop the attention flag it sets on a window
 // that was mapped without the focus.
 void ClearAttention(QWidget* w)
@@ -209,6 +235,7 @@ void WatchScreen()
 }
 #else
 void WriteSkipStates(QWidget*) {}
+void WriteTitleOnlyDecorations(QWidget*) {}
 void ClearAttention(QWidget*) {}
 bool IsOnScreen(const QWidget*) { return true; }
 void StackOverOwner(QWidget*, const QWidget*) {}
@@ -224,6 +251,7 @@ protected:
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow()) return false;
         WriteSkipStates(w);
+        WriteTitleOnlyDecorations(w);
         if (w->testAttribute(Qt::WA_ShowWithoutActivating)) {
             // The mark comes when the window manager maps the window: after
             // this event, before the timer's turn.
@@ -537,6 +565,59 @@ private:
 };
 
 }  // namespace
+
+void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized)
+{
+#ifdef TVORK_HAVE_XCB
+    QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
+    xcb_connection_t* c = platform_detail::X11Connection();
+    if (!w || !w->isWindow() || !w->isVisible() || !c) return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(w->winId());
+    ev.type = platform_detail::InternAtom(c, "_NET_WM_STATE");
+    ev.data.data32[0] = bMaximized ? 1 : 0;  // add or remove
+    ev.data.data32[1] = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    ev.data.data32[2] = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    ev.data.data32[3] = 2;  // as a task bar asks
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+#else
+    (void)pWnd;
+    (void)bMaximized;
+#endif
+}
+
+int IsMaximizedByWindowManager(const CWnd* pWnd)
+{
+#ifdef TVORK_HAVE_XCB
+    const QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
+    xcb_connection_t* c = platform_detail::X11Connection();
+    const xcb_window_t win = w && w->isWindow() && c ? platform_detail::NativeWindow(w) : 0;
+    if (!win) return -1;
+    const xcb_atom_t vert = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horz = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, win, platform_detail::InternAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply) return -1;
+    int nFound = 0;
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* p = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < n; ++i) nFound += p[i] == vert || p[i] == horz;
+    }
+    std::free(reply);
+    return nFound >= 2 ? 1 : 0;
+#else
+    (void)pWnd;
+    return -1;
+#endif
+}
 
 void MakeKeylessBar(CWnd* pBar, CWnd* pOwner)
 {

@@ -31,6 +31,16 @@ BOOL IsHelperShown(const CWnd* pHelper);
 // the focus in the owner's top-level window, which is made active again.
 void MakeKeylessBar(CWnd* pBar, CWnd* pOwner);
 
+// Asks the window manager, as a task bar asks it, to show a shown top-level
+// window maximised or not, whatever the toolkit believes its state to be:
+// one shown again from the notification area may come back in another state
+// than the one the toolkit kept for it. Nothing where the desktop has no such
+// window manager.
+void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized);
+// Whether the window manager shows a top-level window maximised, as its
+// state on the window says: 1 or 0, -1 where that cannot be known.
+int IsMaximizedByWindowManager(const CWnd* pWnd);
+
 namespace platform_detail {
 
 // The window gets no task-bar or pager entry whenever it is shown; one shown

@@ -13,6 +13,7 @@
 #include <set>
 #include <tuple>
 
+#include "DialogDriver.h"
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
@@ -22,6 +23,7 @@
 #include "net/DownloadExRightJob.h"
 #include "net/LoginDlg.h"
 #include "net/SecretSetting.h"
+#include "controls/PercentProgressCtrl.h"
 #include "controls/WorkerProgressDlg.h"
 #include "data/DataTables.h"
 #include "data/ExRight.h"
@@ -470,6 +472,58 @@ TEST_F(DownloadWiring, ACancelledDayDownloadIsOfferedAgain)
     m_boxes.QueueAnswer(IDNO);
     m_pFrame->SendCommand(32905);
     EXPECT_TRUE(m_boxes.Shown("需要下载历史数据,要下载吗?")) << "offered again";
+}
+
+// 盘后数据下载 with nothing ticked and Enter shows the download window
+// without the figures of the set it ran before (its 100 % and "已下载 1/1").
+TEST_F(DownloadWiring, NothingTickedShowsNoneOfTheLastSetsFigures)
+{
+    LogInSaved();
+    CChildView* pView = View();
+    CDownLoadDlg& dlg = pView->m_downloadDlg;
+    BOOL bAsked = FALSE;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() != CAfterHoursDownloadDlg::IDD) {
+            pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        bAsked = TRUE;
+        static_cast<CButton*>(pDlg->GetDlgItem(CAfterHoursDownloadDlg::IDC_SH_INFO))->Click();
+        ASSERT_TRUE(testsupport::ActivateDialog(pDlg));
+        testsupport::PressKey(pDlg, Qt::Key_Return);
+        if (pDlg->GetResult() == 0) pDlg->EndDialog(IDCANCEL);
+    };
+    m_pFrame->SendCommand(33803);
+    ASSERT_TRUE(bAsked);
+    ASSERT_TRUE(Pump([&] { return dlg.GetTaskCount() == 0; }, 60000)) << "the archive's set ends";
+    ASSERT_NE(dlg.m_pProgress, nullptr);
+    EXPECT_EQ(dlg.m_pProgress->GetPos(), dlg.m_pProgress->GetUpper()) << "the set ran to its end";
+    CString strMessage;
+    dlg.GetDlgItemText(CDownLoadDlg::IDC_MESSAGE, strMessage);
+    EXPECT_NE(strMessage.Find("1/1"), -1) << strMessage.GetString();
+
+    // Nothing ticked, Enter: the window shows, with none of that.
+    bAsked = FALSE;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() != CAfterHoursDownloadDlg::IDD) {
+            pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        bAsked = TRUE;
+        ASSERT_TRUE(testsupport::ActivateDialog(pDlg));
+        testsupport::PressKey(pDlg, Qt::Key_Return);
+        if (pDlg->GetResult() == 0) pDlg->EndDialog(IDCANCEL);
+    };
+    m_pFrame->SendCommand(33803);
+    ASSERT_TRUE(bAsked);
+    EXPECT_TRUE(dlg.IsWindowVisible()) << "the window shows, as the Part has it";
+    EXPECT_EQ(dlg.GetTaskCount(), 0);
+    EXPECT_EQ(dlg.m_pProgress->GetPos(), dlg.m_pProgress->GetLower()) << "not the last set's 100 %";
+    dlg.GetDlgItemText(CDownLoadDlg::IDC_MESSAGE, strMessage);
+    EXPECT_EQ(strMessage.Find("1/1"), -1) << strMessage.GetString();
+    CString strState;
+    dlg.GetDlgItemText(CDownLoadDlg::IDC_STATE, strState);
+    EXPECT_EQ(strState.Find("安装"), -1) << strState.GetString();
 }
 
 // Only one market's day files are not the day's download.

@@ -43,6 +43,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
         ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
     }
+    // 600000's page on its K-line chart, the price-query bar hidden; NULL
+    // when it did not open so.
+    CPicBlock* OpenKLinePage()
+    {
+        CChildView* v = View();
+        GetQuoteInfoBar().Show(FALSE);
+        v->RunKeyCommand("0600000");
+        auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        if (pPage && pPage->m_nChartMode != 1) m_pFrame->SendCommand(32857);
+        pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        return pPage && pPage->m_nChartMode == 1 ? pPage : nullptr;
+    }
 };
 
 std::string Utf8(const CString& s) { return GbkToQString(s).toStdString(); }
@@ -58,14 +70,8 @@ TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
         const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
         const std::string& strName = placed.strName;
         SCOPED_TRACE(placed.strTrace);
-        GetQuoteInfoBar().Show(FALSE);
-        v->RunKeyCommand("0600000");
-        auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        CPicBlock* pPage = OpenKLinePage();
         ASSERT_NE(pPage, nullptr);
-        if (pPage->m_nChartMode != 1) m_pFrame->SendCommand(32857);
-        pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
-        ASSERT_NE(pPage, nullptr);
-        ASSERT_EQ(pPage->m_nChartMode, 1);
         auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
         ASSERT_NE(pK, nullptr);
         ASSERT_TRUE(Pump([&] {
@@ -207,6 +213,62 @@ TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
             // Back to the frame's own size for the next placement.
             m_pFrame->ToggleWindowSize();
             m_pFrame->ToggleWindowSize();
+        }
+    }
+}
+
+// The price-query bar stays in the main pane, clear of every sub-chart's
+// title, in every layout of the 画面组合 menu (one to six panes) at each
+// placement: in six panes of a restored 1024x768 window its nine rows ran
+// over the next pane's title. A pane too low for nine rows shows the rows
+// that fit, each whole.
+TEST_F(ScreenLayoutKLine, ThePriceQueryBarStaysInTheMainPaneOfEveryLayout)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CChildView* v = View();
+    for (const LayoutPlacement& placement : kLayoutPlacements) {
+        const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
+        SCOPED_TRACE(placed.strTrace);
+        CPicBlock* pPage = OpenKLinePage();
+        ASSERT_NE(pPage, nullptr);
+        for (int nPanes = 1; nPanes <= 6; ++nPanes) {
+            SCOPED_TRACE(std::to_string(nPanes) + "图组合");
+            m_pFrame->SendCommand(static_cast<UINT>(34120 + nPanes));
+            auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
+            ASSERT_NE(pK, nullptr);
+            ASSERT_TRUE(Pump([&] { return pK->m_nDataEnd > 40 && pK->m_pAdjBars; }, 20000));
+            GetQuoteInfoBar().Show(FALSE);
+            pK->ShowQuoteInfoBar();
+            CQuoteInfoBar& bar = GetQuoteInfoBar();
+            ASSERT_TRUE(bar.IsShown());
+            CRect rcBar;
+            bar.GetWindowRect(&rcBar);
+            for (const CTechPic* p : pK->m_charts) {
+                CRect rcPane = p->m_rect;
+                v->ClientToScreen(&rcPane);
+                if (p->m_bMainPane) {
+                    EXPECT_LE(rcBar.bottom, rcPane.bottom)
+                        << "taller than the main pane: " << rcBar.Height() << " in " << rcPane.Height();
+                } else {
+                    const CRect rcTitle(rcPane.left, rcPane.top, rcPane.right,
+                                        rcPane.top + p->m_rcCloseBox.Height() + 2);
+                    CRect rcBoth;
+                    EXPECT_FALSE(rcBoth.IntersectRect(rcBar, rcTitle)) << "over a sub-chart's title at " << rcTitle.top;
+                }
+            }
+            // Its rows whole in it, none lower than a face can be read in.
+            blocktest::DrawnTexts drawn;
+            CDC* pDC = v->GetBackingImage()->GetDC();
+            bar.Paint(pDC, CRect(0, 0, rcBar.Width(), rcBar.Height()));
+            v->GetBackingImage()->ReleaseDC(pDC);
+            ASSERT_FALSE(drawn.texts.empty());
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                EXPECT_LE(drawn.rects[i].bottom, rcBar.Height()) << "a row below the bar: " << Utf8(drawn.texts[i]);
+                EXPECT_GE(drawn.rects[i].Height(), std::min(GetChartMetrics(nullptr).LH, CQuoteInfoBar::kMinRowHeight))
+                    << Utf8(drawn.texts[i]);
+            }
+            bar.Show(FALSE);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The main frame's window: its two geometries and the minimum size, the
 // minimise that hides it in the notification area and the tray icon that
 // brings it back, the icon added once, and the sector-index names.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -134,6 +135,49 @@ TEST_F(MainFrameWindow, ShowsAtItsGeometryAndLaysItsViewOutOnce)
     EXPECT_EQ(Text(WindowRect()), Text(CMainFrame::FullGeometry()));
     EXPECT_TRUE(v->HasBackingPixels());
     EXPECT_FALSE(f->HasBackingPixels()) << "the frame, covered by its menu bar and view, has no image of its own";
+}
+
+// Every window the frame lays over the view's block area (金股扫描, 在线支持)
+// takes the block area again when the frame changes its size: the
+// radar window opened maximised stayed as large in the restored frame, its
+// chart strip cut at the frame's edge.
+TEST_F(MainFrameWindow, TheWindowsOverTheBlockAreaFollowANewSize)
+{
+    CMainFrame* f = m_pFrame.get();
+    CChildView* v = f->GetChildView();
+    ASSERT_TRUE(f->m_bMaximized);
+    ASSERT_TRUE(Pump([&] { return v->m_nPaints > 0; }));
+    const struct
+    {
+        const char* pszName;
+        UINT nCommand;
+    } windows[] = {{"the radar window (金股扫描)", 32871}, {"the local page of 在线支持", 32918}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.pszName);
+        std::vector<QWidget*> before;
+        for (QWidget* p : v->GetSafeHwnd()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (p->isVisible()) before.push_back(p);
+        f->SendCommand(w.nCommand);
+        PumpFor(50);
+
+        // The window the command laid over the block area.
+        QWidget* pOver = nullptr;
+        for (QWidget* p : v->GetSafeHwnd()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (p->isVisible() && std::find(before.begin(), before.end(), p) == before.end() &&
+                p->geometry() == QRect(v->m_rcBlock.left, v->m_rcBlock.top, v->m_rcBlock.Width(), v->m_rcBlock.Height()))
+                pOver = p;
+        ASSERT_NE(pOver, nullptr) << "a window over the block area";
+        for (int n = 0; n < 2; ++n) {
+            f->ToggleWindowSize();
+            PumpFor(50);
+            SCOPED_TRACE(f->m_bMaximized ? "maximised" : "restored");
+            EXPECT_EQ(pOver->geometry(),
+                      QRect(v->m_rcBlock.left, v->m_rcBlock.top, v->m_rcBlock.Width(), v->m_rcBlock.Height()));
+        }
+        // Back to the home screen for the next.
+        v->KeyDown(VK_ESCAPE);
+        PumpFor(50);
+    }
 }
 
 TEST_F(MainFrameWindow, MinimiseHidesToTheTrayAndTheIconBringsItBack)

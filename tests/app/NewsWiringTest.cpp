@@ -3,6 +3,8 @@
 // and the keyboard code "10", the news window of the start screen with the
 // frame's messages and Escape, the broadcast pane in the index ticker and
 // its enlarged page, and the news-column choice that rebuilds its tabs.
+#include <QTest>
+#include <QWindow>
 #include <cstring>
 
 #include "ShellTestSupport.h"
@@ -28,6 +30,8 @@
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
 #include "news/WebRetry.h"
+#include "platform/BackingImage.h"
+#include "platform/Dc.h"
 #include "platform/HttpClient.h"
 
 using namespace shelltest;
@@ -168,6 +172,47 @@ TEST_F(NewsWiring, TheNewsHomePageAndItsColumnCommands)
     EXPECT_EQ(v->m_pBlock, nullptr);
     EXPECT_EQ(v->m_nScreen, SCREEN_HOME);
     GetWebLists().m_menuNav.Set({});
+    GetWebLists().m_f9News.Set({});
+    GetUrlList().Set({});
+}
+
+// A keyword typed and searched with Enter is named in the page's caption at
+// once, as after a click on 搜索: the caption is painted again with the list
+// (it named the column, or the keyword searched before, until another paint).
+TEST_F(NewsWiring, TheCaptionNamesTheKeywordSearchedWithEnter)
+{
+    GetUrlList().Set({CUrlItem{"webservice", "http://127.0.0.1:1"}});
+    F9NewsItem item;
+    SetFieldText(item.szColumn, "证券要闻");
+    SetFieldText(item.szTitle, "成交放大");
+    GetWebLists().m_f9News.Set({item});
+    CChildView* v = View();
+    m_pFrame->SendCommand(32827);
+    auto* pPage = dynamic_cast<CNewsHomeBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    const int nPaints = v->m_nPaints;
+    ASSERT_TRUE(Pump([&] { return v->m_nPaints > nPaints; }));
+    PumpFor(100);
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    const CRect rc = pPage->m_focus.m_rcCaption;
+    const auto caption = [&] {
+        return v->GetBackingImage()->GetImage().copy(QRect(rc.left, rc.top, rc.Width(), rc.Height()));
+    };
+    for (const char* pszKeyword : {"abc", "xy"}) {
+        SCOPED_TRACE(pszKeyword);
+        for (int i = 0; i < 4; ++i) QTest::keyClick(pWindow, Qt::Key_Backspace);
+        for (const char* p = pszKeyword; *p; ++p) QTest::keyClick(pWindow, static_cast<char>(*p));
+        QTest::keyClick(pWindow, Qt::Key_Return);
+        EXPECT_EQ(v->m_newsHome.m_strNewsTopic, CString(pszKeyword));
+        PumpFor(300);
+        // What the screen shows against the same screen painted afresh.
+        const QImage shown = caption();
+        const int nBefore = v->m_nPaints;
+        v->Invalidate(FALSE);
+        ASSERT_TRUE(Pump([&] { return v->m_nPaints > nBefore; }));
+        EXPECT_TRUE(shown == caption()) << "the caption still names what was searched before";
+    }
     GetWebLists().m_f9News.Set({});
     GetUrlList().Set({});
 }

@@ -377,3 +377,66 @@ TEST_F(PopupMenus, TheChartsLabelsHideWhenAMenuOpens)
 }
 
 }  // namespace
+
+// The 分析 menu, opened by its letter, draws its items unsmoothed, as the
+// system draws its menus: the Latin letters of Tavrin三绝 and Pellan指标 as
+// solid as their Chinese neighbours, not in the thin grey strokes of
+// smoothed outlines beside the face's crisp Chinese bitmaps.
+TEST_F(PopupMenus, TheAnalysisMenuDrawsItsLatinLettersAsSolidAsItsChinese)
+{
+    m_pFrame->SetForegroundWindow();
+    ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == m_pFrame->GetSafeHwnd(); }));
+    QTest::keyClick(m_pFrame->GetSafeHwnd()->windowHandle(), Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(Pump([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000));
+    auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(Pump([&] { return pMenu->isVisible() && pMenu->width() > 0; }));
+    const QImage image = pMenu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // Of an item's ink (pixels darker than the panel), the share that is
+    // solid; the ink's columns from the first on, up to nColumns of them.
+    const auto solidShare = [&](const QRect& rcItem, int nColumns) {
+        int nFirst = -1, nInk = 0, nSolid = 0;
+        for (int x = rcItem.left(); x <= rcItem.right() && x < image.width(); ++x) {
+            if (nFirst >= 0 && x >= nFirst + nColumns) break;
+            for (int y = rcItem.top(); y <= rcItem.bottom() && y < image.height(); ++y) {
+                const int g = qGray(image.pixel(x, y));
+                if (g >= 200) continue;
+                if (nFirst < 0) nFirst = x;
+                ++nInk;
+                nSolid += g < 100;
+            }
+        }
+        return nInk > 0 ? static_cast<double>(nSolid) / nInk : -1.0;
+    };
+    // The text's part of an item: right of the icon column.
+    const auto textPart = [](QRect rc) { return rc.adjusted(rc.height() + 8, 2, 0, -2); };
+    // The items' texts: the menu's own records, in the order of its actions.
+    const CMenuEx* pPopup = nullptr;
+    for (int i = 0; i < m_pFrame->m_menu.GetRecordCount(); ++i)
+        if (m_pFrame->m_menu.GetItem(i)->m_strText == "分析(&A)") pPopup = m_pFrame->m_menu.GetItem(i)->m_pSubMenu;
+    ASSERT_NE(pPopup, nullptr);
+    const QList<QAction*> actions = pMenu->actions();
+    ASSERT_EQ(actions.size(), pPopup->GetRecordCount());
+    double fChinese = -1;
+    std::vector<std::pair<QString, QRect>> latin;
+    for (int i = 0; i < static_cast<int>(actions.size()); ++i) {
+        const QString text = GbkToQString(pPopup->GetItem(i)->m_strText);
+        const QRect rc = pMenu->actionGeometry(actions[i]);
+        if (text.contains(QStringLiteral("个股综合分析"))) fChinese = solidShare(textPart(rc), 1000);
+        for (const QString& word : {QStringLiteral("Tavrin"), QStringLiteral("Pellan")})
+            if (text.contains(word)) latin.emplace_back(word, rc);
+    }
+    // Unsmoothed, as the system draws its menus: the Chinese characters'
+    // ink solid, and the Latin letters' as solid as theirs.
+    EXPECT_GT(fChinese, 0.9) << "个股综合分析's strokes are solid";
+    ASSERT_EQ(latin.size(), 2u) << "Tavrin三绝 and Pellan指标";
+    for (const auto& [word, rc] : latin) {
+        // The Latin word's own columns: six letters of half a 12-pixel
+        // character's width each.
+        const double f = solidShare(textPart(rc), 30);
+        EXPECT_GE(f, std::min(fChinese, 0.9) - 0.05)
+            << word.toStdString() << ": " << f << " of its ink solid, the Chinese " << fChinese;
+    }
+    QTest::keyClick(pMenu, Qt::Key_Escape);
+    Pump([&] { return QApplication::activePopupWidget() == nullptr; });
+}

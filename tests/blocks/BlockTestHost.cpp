@@ -101,9 +101,10 @@ void TestHost::ReleaseDC(CDC* pDC)
     m_image.ReleaseDC(pDC);
 }
 
-void TestHost::Invalidate(const CRect*)
+void TestHost::Invalidate(const CRect* pRect)
 {
     ++m_nInvalidates;
+    m_invalidated.push_back(pRect ? *pRect : CRect(0, 0, 32767, 32767));
 }
 
 CFont* TestHost::GetFont(int nIndex)

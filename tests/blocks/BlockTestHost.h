@@ -171,6 +171,8 @@ public:
     int m_nReceivedBytes = 0;
     int m_nTipHides = 0;
     int m_nInvalidates = 0;
+    // The areas invalidated, the whole view as a rectangle of the largest size.
+    std::vector<CRect> m_invalidated;
     int m_nDCs = 0;
     std::vector<CRect> m_touched;
 };

@@ -14,6 +14,7 @@
 #include "BlockTestHost.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
+#include "blocks/ClockBlock.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/MarketTabBar.h"
@@ -22,8 +23,10 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "net/QuoteServerSocket.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
+#include "platform/DateTime.h"
 #include "platform/Dc.h"
 #include "platform/Profile.h"
 #include "platform/SystemMetrics.h"
@@ -489,6 +492,51 @@ TEST_F(IndexQuoteTest, StockHeaderFiguresAreWholeAfterTheirLabels)
         EXPECT_EQ(drawn.Overprinted(b.m_rect), std::vector<std::string>{});
         EXPECT_LE(b.m_arCells[3]->m_rect.right, b.m_rect.right);
     }
+}
+
+// The F10 screen's header names the market's date and time, the quote
+// server's as the view's clock shows them, not the computer's (another day
+// and hour against the simulator, or where the computer's clock is off);
+// before the server has told them, the computer's.
+TEST_F(IndexQuoteTest, TextHeaderShowsTheMarketsDateAndTime)
+{
+    struct Restore
+    {
+        int nDate = g_nServerDate, nTime = g_nServerTime;
+        ~Restore()
+        {
+            g_nServerDate = nDate;
+            g_nServerTime = nTime;
+        }
+    } restore;
+    const auto drawnLine = [&] {
+        CIndexQuoteBlock b;
+        b.m_nLayout = INDEX_LAYOUT_TEXT_HEADER;
+        b.SetStockId(600000);
+        b.Init();
+        b.SetRect(0, 36, 256, 88);
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        b.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        return std::vector<CString>(drawn.texts.begin(), drawn.texts.end());
+    };
+    const auto has = [](const std::vector<CString>& texts, const CString& s) {
+        return std::find(texts.begin(), texts.end(), s) != texts.end();
+    };
+    g_nServerDate = 20240102;
+    g_nServerTime = 104507;
+    std::vector<CString> texts = drawnLine();
+    EXPECT_TRUE(has(texts, "2024年1月2日")) << "the market's date";
+    EXPECT_TRUE(has(texts, "10:45:07") || has(texts, "上午10:45:07")) << "the market's time";
+    EXPECT_TRUE(has(texts, CClockBlock::GetClockText())) << "the view's clock";
+    // Before the server's time: the computer's date.
+    g_nServerDate = 0;
+    texts = drawnLine();
+    const int nToday = GetLocalDateInt();
+    CString strToday;
+    strToday.Format("%d年%d月%d日", nToday / 10000, nToday / 100 % 100, nToday % 100);
+    EXPECT_TRUE(has(texts, strToday)) << strToday.GetString();
 }
 
 // The sector-index page's side list names a sector index and its code a

@@ -4,6 +4,8 @@
 // the filter they share in the view.
 #include <gtest/gtest.h>
 
+#include <QRegion>
+
 #include <cstring>
 #include <memory>
 
@@ -375,6 +377,28 @@ TEST_F(NewsHomeTest, TypingAKeywordAndCommittingIt)
     EXPECT_EQ(strip.m_typed.size(), nFull) << "a backspace frees room again";
     Draw(strip);
     EXPECT_TRUE(view.bCaret) << "the strip shows the caret";
+}
+
+// Enter commits the keyword typed and the caption above the list names it
+// at once: its area is painted again with the list's (it kept naming the
+// column, or the keyword searched before, until another paint came by).
+TEST_F(NewsHomeTest, EnterPaintsTheCaptionWithTheKeywordSearched)
+{
+    auto page = Page();
+    for (const char* pszKeyword : {"成交", "机构"}) {
+        SCOPED_TRACE(pszKeyword);
+        while (!page->m_hotKeys.m_typed.empty()) page->Char(8);
+        for (const char* p = pszKeyword; *p; ++p) page->Char(static_cast<unsigned char>(*p));
+        host->m_invalidated.clear();
+        page->Char(13);
+        EXPECT_EQ(view.filter.m_strNewsTopic, CString(pszKeyword));
+        // The caption's every pixel lies in an area painted again.
+        QRegion painted;
+        for (const CRect& rc : host->m_invalidated) painted += QRect(rc.left, rc.top, rc.Width(), rc.Height());
+        const CRect& rcCaption = page->m_rcCaption;
+        const QRect caption(rcCaption.left, rcCaption.top, rcCaption.Width(), rcCaption.Height());
+        EXPECT_TRUE(QRegion(caption).subtracted(painted).isEmpty()) << "the caption is not painted again";
+    }
 }
 
 TEST_F(NewsHomeTest, MenuOpensAndClosesGroupsAndSelectsColumns)

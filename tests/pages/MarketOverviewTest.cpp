@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "AppFolderFixture.h"
@@ -413,4 +414,47 @@ TEST_F(MarketOverviewTest, TheSectorButtonsFollowTheFolder)
     ASSERT_TRUE(DeleteGroupFile(SELF_GROUP_CLASS, "甲组"));
     EXPECT_EQ(names(), std::vector<CString>{"乙组"});
     EXPECT_EQ(overview.m_pSectorBar->m_rect, overview.m_rcSectorBar) << "laid out where the old bar was";
+}
+
+// The overview's list draws every cell of the two main indexes' rows as it
+// draws a stock's: their names, volumes and current hands in the bold face,
+// never a grey cell without ink (the overview's forms know prices, amounts,
+// changes and percentages only).
+TEST_F(MarketOverviewTest, TheListDrawsEveryCellOfTheMainIndexesRows)
+{
+    WriteSelfGroup({600000, 1, 1399001});
+    CMarketOverviewBlock block;
+    block.Init();
+    block.SetRect(0, 0, 1600, 1000);
+    ASSERT_TRUE(host->IsViewOverview());
+    CStockListBlock& list = *block.m_pList;
+    ASSERT_EQ(list.m_rowList.size(), 3u);
+    for (CQuoteRow* pRow : list.m_rowList) {
+        pRow->SetName(pRow->m_nFullCode == 600000 ? "股票" : "指数");
+        pRow->m_fPreClose = 10;
+        for (float& v : pRow->m_fValues) v = 12.5f;
+    }
+    blocktest::DrawnTexts drawn;
+    Draw(block);
+    // The texts drawn on each row of the list under its header, by the row's
+    // top: the stock's row and the two indexes' have as many.
+    std::map<int, int> rows;
+    int nHeaderTop = INT32_MAX;
+    for (size_t i = 0; i < drawn.texts.size(); ++i)
+        if (list.m_rect.PtInRect(drawn.rects[i].CenterPoint()) && drawn.texts[i] == CString("名称"))
+            nHeaderTop = drawn.rects[i].top;
+    ASSERT_NE(nHeaderTop, INT32_MAX) << "the list's header";
+    for (size_t i = 0; i < drawn.texts.size(); ++i) {
+        const CRect& rc = drawn.rects[i];
+        if (!list.m_rect.PtInRect(rc.CenterPoint()) || rc.top <= nHeaderTop || drawn.texts[i].IsEmpty()) continue;
+        ++rows[rc.top];
+    }
+    ASSERT_GE(rows.size(), 3u) << "three rows";
+    const int nFirst = rows.begin()->second;
+    EXPECT_GT(nFirst, 3);
+    for (const auto& [nTop, nTexts] : rows) EXPECT_EQ(nTexts, nFirst) << "the row at " << nTop << " has a cell without ink";
+    int nIndexNames = 0;
+    for (const CString& s : drawn.texts) nIndexNames += s == CString("指数");
+    EXPECT_EQ(nIndexNames, 2) << "上证综指's and 深证成指's names";
+    block.RemoveData();
 }

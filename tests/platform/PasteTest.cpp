@@ -277,23 +277,11 @@ TEST(PasteTest, TheEditsPasteCommandAndTheCheckSeeTheSameData)
 TEST(PasteTest, OnAnX11DisplayWithoutOwner)
 {
     if (std::getenv(kOnDisplayVar)) GTEST_SKIP() << "running on the display";
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
-    testsupport::ChildProcess xvfb;
-    ASSERT_TRUE(xvfb.Start("/bin/sh", {"-c", "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 640x480x24 2>/dev/null"}));
-    const std::string display = xvfb.ReadLine(20000);
-    ASSERT_FALSE(display.empty()) << "Xvfb reported no display";
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    const std::string command = "DISPLAY=:" + display + " QT_QPA_PLATFORM=xcb " + kOnDisplayVar + "=1 exec '" + self +
-                                "' --gtest_filter='PasteOnDisplay.*'";
-    testsupport::ChildProcess child;
-    ASSERT_TRUE(child.Start("/bin/sh", {"-c", command}));
-    std::string out, line;
+    if (!testsupport::DisplayRun::ToolsThere(false)) GTEST_SKIP() << "no Xvfb";
+    testsupport::DisplayRun display;
+    ASSERT_TRUE(display.Start("640x480", false)) << "Xvfb did not start";
     int status = -1;
-    while (!child.WaitExit(10, &status)) {
-        line = child.ReadLine(100);
-        if (!line.empty()) out += line + "\n";
-    }
-    for (line = child.ReadLine(100); !line.empty(); line = child.ReadLine(100)) out += line + "\n";
+    const std::string out = display.RunTests(kOnDisplayVar, "PasteOnDisplay.*", &status);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << out;
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     EXPECT_NE(out.find("[       OK ] PasteOnDisplay.EveryInputOnX11"), std::string::npos) << out;

@@ -17,8 +17,7 @@
 #include <cstring>
 
 #ifdef TVORK_TEST_HAVE_XCB
-#include <QGuiApplication>
-#include <xcb/xcb.h>
+#include "X11Windows.h"
 #endif
 
 #include "WndTestSupport.h"
@@ -328,99 +327,9 @@ TEST_F(WindowRolesTest, AListLeavesAKeyItsParentTook)
 #ifdef TVORK_TEST_HAVE_XCB
 namespace {
 
+using namespace x11test;
+
 constexpr char kOnDisplayVar[] = "TVORK_WINDOW_ROLES_ON_DISPLAY";
-
-xcb_connection_t* Conn()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t Root(xcb_connection_t* c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
-
-// The root's child holding the window (its frame under a window manager).
-xcb_window_t TopOf(xcb_connection_t* c, xcb_window_t w)
-{
-    while (w) {
-        xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (!r) return 0;
-        const xcb_window_t parent = r->parent, root = r->root;
-        free(r);
-        if (parent == root) return w;
-        w = parent;
-    }
-    return 0;
-}
-
-// Where the window's frame stands in the stacking order, bottom first; -1
-// when it is not a root child.
-int StackIndex(xcb_connection_t* c, xcb_window_t w)
-{
-    const xcb_window_t top = TopOf(c, w);
-    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr);
-    if (!r) return -1;
-    const xcb_window_t* p = xcb_query_tree_children(r);
-    int n = -1;
-    for (int i = 0; i < xcb_query_tree_children_length(r); ++i)
-        if (p[i] == top) n = i;
-    free(r);
-    return n;
-}
-
-bool Viewable(xcb_connection_t* c, xcb_window_t w)
-{
-    xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-    const bool b = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(r);
-    return b;
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* psz)
-{
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(psz)), psz), nullptr);
-    const xcb_atom_t a = r ? r->atom : 0;
-    free(r);
-    return a;
-}
-
-void SwitchWorkspace(xcb_connection_t* c, uint32_t nDesktop)
-{
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = Root(c);
-    ev.type = Atom(c, "_NET_CURRENT_DESKTOP");
-    ev.data.data32[0] = nDesktop;
-    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
-}
-
-// What a task bar or pager asks of the window manager for a window: a
-// client message to the root window, from a pager (source 2).
-void AskWindowManager(xcb_connection_t* c, xcb_window_t w, const char* pszType, std::vector<uint32_t> data)
-{
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = Atom(c, pszType);
-    for (size_t i = 0; i < data.size() && i < 5; ++i) ev.data.data32[i] = data[i];
-    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
-}
-
-// The toolkit may make a window's native window again: the current one.
-xcb_window_t Win(CWnd& w)
-{
-    w.m_hWnd->winId();
-    return static_cast<xcb_window_t>(w.m_hWnd->windowHandle()->winId());
-}
 
 }  // namespace
 
@@ -429,24 +338,17 @@ xcb_window_t Win(CWnd& w)
 TEST(WindowRolesX11, HelpersStayWithTheirOwnerUnderAWindowManager)
 {
     if (std::getenv(kOnDisplayVar)) GTEST_SKIP() << "running on the display";
-    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v icewm >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no Xvfb or icewm";
-    testsupport::ChildProcess xvfb;
-    ASSERT_TRUE(xvfb.Start("/bin/sh", {"-c", "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 2>/dev/null"}));
-    const std::string display = xvfb.ReadLine(20000);
-    ASSERT_FALSE(display.empty()) << "Xvfb reported no display";
-    char szConfig[] = "/tmp/tvork-icewm.XXXXXX";
-    ASSERT_NE(mkdtemp(szConfig), nullptr);
-    testsupport::ChildProcess wm;
-    ASSERT_TRUE(wm.Start("/bin/sh", {"-c", "DISPLAY=:" + display + " ICEWM_PRIVCFG=" + szConfig +
-                                               " exec icewm >/dev/null 2>&1"}));
+    if (!testsupport::DisplayRun::ToolsThere(true)) GTEST_SKIP() << "no Xvfb or icewm";
+    testsupport::DisplayRun display;
+    ASSERT_TRUE(display.Start("800x600", true)) << "Xvfb or icewm did not start";
     int status = -1;
-    const std::string out = RunTestsOnDisplay(display, kOnDisplayVar, "WindowRolesOnDisplay.*", &status);
-    std::system((std::string("rm -rf ") + szConfig).c_str());
+    const std::string out = display.RunTests(kOnDisplayVar, "WindowRolesOnDisplay.*", &status);
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.HelperLiesJustOverItsOwner"), std::string::npos) << out;
     EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.HelperComesBackAfterEachChangeOfItsOwner"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.AFloatingBarGetsAToolWindowsTitleBar"), std::string::npos)
         << out;
 }
 
@@ -461,16 +363,7 @@ TEST(WindowRolesOnDisplay, HelperLiesJustOverItsOwner)
     xcb_connection_t* c = Conn();
     ASSERT_NE(c, nullptr);
     // The window manager is ready once it named its check window.
-    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            xcb_get_property_reply_t* r = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, Root(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            const bool b = r && xcb_get_property_value_length(r) == 4;
-            free(r);
-            return b;
-        },
-        10000));
+    ASSERT_TRUE(RunUntil([&] { return WindowManagerReady(c); }, 10000));
     CWnd owner, bar, helper;
     ASSERT_TRUE(owner.CreateEx(0, "主窗口", WS_POPUP | WS_CAPTION, CRect(40, 40, 640, 500), nullptr));
     owner.ShowWindow(SW_SHOW);
@@ -562,6 +455,52 @@ TEST(WindowRolesOnDisplay, HelperComesBackAfterEachChangeOfItsOwner)
     ASSERT_TRUE(RunUntil([&] { return Viewable(c, Win(owner)); }, 10000));
     backOverOwner("the minimise");
     helper.DestroyWindow();
+    owner.DestroyWindow();
+}
+// A floating bar asks the window manager for a tool window's title bar: its
+// caption, and with a system menu a close button, no menu icon, no minimise
+// or maximise button; the window manager's own left the replay bar (70
+// pixels, "回放") and 画线工具 no room for their captions.
+TEST(WindowRolesOnDisplay, AFloatingBarGetsAToolWindowsTitleBar)
+{
+    if (!std::getenv(kOnDisplayVar)) GTEST_SKIP() << "run by WindowRolesX11";
+    EnsureApp();
+    xcb_connection_t* c = Conn();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return WindowManagerReady(c); }, 10000));
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, "主窗口", WS_POPUP | WS_CAPTION, CRect(40, 40, 640, 500), nullptr));
+    owner.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(RunUntil([&] { return Viewable(c, Win(owner)); }, 10000));
+    // The decorations the bar's window asks for (the second and third words
+    // of _MOTIF_WM_HINTS: flags, functions, decorations).
+    const auto decorations = [&](CWnd& w) -> std::vector<uint32_t> {
+        const xcb_atom_t a = Atom(c, "_MOTIF_WM_HINTS");
+        xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, Win(w), a, a, 0, 5), nullptr);
+        std::vector<uint32_t> v;
+        if (r && r->format == 32) {
+            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            v.assign(p, p + xcb_get_property_value_length(r) / 4);
+        }
+        free(r);
+        return v;
+    };
+    for (const DWORD dwStyle : {DWORD(WS_POPUP | WS_CAPTION), DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU)}) {
+        SCOPED_TRACE(dwStyle & WS_SYSMENU ? "with a system menu" : "a caption alone");
+        CRolePopupDlg bar(&owner, dwStyle);
+        ASSERT_TRUE(bar.Create(144, &owner));
+        MakeKeylessBar(&bar, &owner);
+        bar.MoveWindow(100, 100, 70, 160);
+        bar.ShowWindow(SW_SHOWNA);
+        ASSERT_TRUE(RunUntil([&] { return Viewable(c, Win(bar)); }, 10000));
+        const std::vector<uint32_t> v = decorations(bar);
+        ASSERT_EQ(v.size(), 5u);
+        EXPECT_EQ(v[0] & 3u, 3u) << "functions and decorations are given";
+        EXPECT_EQ(v[2], 0x2u | 0x8u) << "a border and a title, no menu button";
+        EXPECT_EQ(v[1] & 0x18u, 0u) << "no minimise or maximise button";
+        EXPECT_EQ((v[1] & 0x20u) != 0, (dwStyle & WS_SYSMENU) != 0) << "a close button with the system menu alone";
+        bar.DestroyWindow();
+    }
     owner.DestroyWindow();
 }
 #endif

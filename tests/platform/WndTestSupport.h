@@ -15,6 +15,7 @@
 
 #include "platform/Wnd.h"
 #include "QtTestApp.h"
+#include "DisplayRun.h"
 #include "TestSupport.h"
 
 namespace wndtest {
@@ -72,25 +73,6 @@ inline void Wheel(QWidget* w, QPoint pos, int delta, Qt::KeyboardModifiers mods 
     QApplication::sendEvent(w, &e);
 }
 
-// Runs this test program again, with only the tests the filter names, on the
-// X11 display (its number) with the variable set that lets them run there;
-// their output, and the exit status in *pStatus.
-inline std::string RunTestsOnDisplay(const std::string& display, const char* pszVar, const char* pszFilter,
-                                     int* pStatus)
-{
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    const std::string command = "DISPLAY=:" + display + " QT_QPA_PLATFORM=xcb " + pszVar + "=1 exec '" + self +
-                                "' --gtest_filter='" + pszFilter + "'";
-    testsupport::ChildProcess child;
-    *pStatus = -1;
-    if (!child.Start("/bin/sh", {"-c", command})) return "the test program did not start";
-    std::string out, line;
-    while (!child.WaitExit(10, pStatus)) {
-        line = child.ReadLine(100);
-        if (!line.empty()) out += line + "\n";
-    }
-    for (line = child.ReadLine(100); !line.empty(); line = child.ReadLine(100)) out += line + "\n";
-    return out;
-}
+using testsupport::RunTestsOnDisplay;
 
 }  // namespace wndtest

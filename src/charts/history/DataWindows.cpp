@@ -87,13 +87,28 @@ BOOL CQuoteInfoBar::SetData(int nMode, float fPrevClose, float fCapital, BOOL bT
     return bChanged;
 }
 
+int CQuoteInfoBar::RowsIn(int nHeight, int nLineHeight, int* pRowHeight)
+{
+    // Nine rows a line apart, as high as the view's lines, or lower in a bar
+    // made lower to fit its pane; lower than a face can be read in, fewer
+    // rows.
+    int ch = std::max(1, std::min(nLineHeight, (nHeight - 8) / 9));
+    int nRows = 9;
+    if (ch < kMinRowHeight) {
+        ch = std::max(1, std::min(nLineHeight, kMinRowHeight));
+        nRows = std::clamp((nHeight + 1) / (ch + 1), 1, 9);
+    }
+    if (pRowHeight) *pRowHeight = ch;
+    return nRows;
+}
+
 void CQuoteInfoBar::Paint(CDC* pDC, const CRect& C)
 {
     if (!pDC) return;
     const ChartMetrics m = GetChartMetrics(pDC);
-    // Nine rows a line apart, as high as the view's lines, or lower in a bar
-    // made lower to fit its pane.
-    const int cw = m.CW, ch = std::max(1, std::min(m.LH, (C.Height() - 8) / 9));
+    int ch = 0;
+    const int nRows = RowsIn(C.Height(), m.LH, &ch);
+    const int cw = m.CW;
     pDC->SetBkMode(TRANSPARENT);
     pDC->FillSolidRect(&C, ChartColor(0));
     CPen pen(PS_SOLID, 1, ChartColor(4));
@@ -106,7 +121,7 @@ void CQuoteInfoBar::Paint(CDC* pDC, const CRect& C)
     CFont* pOldFont = pLabel ? pDC->SelectObject(pLabel) : nullptr;
     pDC->SetTextColor(ChartColor(8));
     static const char* const kLabels[8] = {"开盘", "最高", "最低", "收盘", "成交", "金额", "换手", "涨跌"};
-    for (int k = 1; k <= 8; ++k) {
+    for (int k = 1; k < nRows; ++k) {
         const int top = C.top + k * (ch + 1);
         DrawChartText(pDC, kLabels[k - 1], CRect(C.left, top, P, top + ch), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         pDC->MoveTo(C.left, top - 1);
@@ -139,23 +154,23 @@ void CQuoteInfoBar::Paint(CDC* pDC, const CRect& C)
     const float fRef = m_bHasPrev ? m_prevBar.m_fClose : m_bar.m_fOpen;
     const float prices[4] = {m_bar.m_fOpen, m_bar.m_fHigh, m_bar.m_fLow, m_bar.m_fClose};
     auto rowRect = [&](int k) { return CRect(P + 1, C.top + k * (ch + 1), C.right - 1, C.top + k * (ch + 1) + ch); };
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4 && k + 1 < nRows; ++k)
         DrawPriceWithMark(pDC, prices[k], rowRect(k + 1), CompareColour(prices[k], fRef), pDigit, pDigit,
                           m_bThreeDecimals, FALSE, FALSE, "");
     pDC->SetTextColor(ChartColor(14));
     if (m_bIsIndex) s.Format("%.2f万手", m_bar.m_fVolume / 10000);
     else s.Format("%ld手", static_cast<long>(m_bar.m_fVolume));
-    DrawChartText(pDC, s, rowRect(5), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    if (nRows > 5) DrawChartText(pDC, s, rowRect(5), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     pDC->SetTextColor(ChartColor(16));
     if (m_bIsIndex) s.Format("%.2f亿", m_bar.m_fAmount / 10000 / 10);
     else s.Format("%ld万", static_cast<long>(m_bar.m_fAmount) / 10);
-    DrawChartText(pDC, s, rowRect(6), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    if (m_fCapital > 1000) {
+    if (nRows > 6) DrawChartText(pDC, s, rowRect(6), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    if (m_fCapital > 1000 && nRows > 7) {
         s.Format("%.02f%%", m_bar.m_fVolume / m_fCapital);
         DrawChartText(pDC, s, rowRect(7), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
     // The first bar of a series has no bar before it: no change is shown.
-    if (m_bHasPrev && m_prevBar.m_fClose != 0) {
+    if (m_bHasPrev && m_prevBar.m_fClose != 0 && nRows > 8) {
         pDC->SetTextColor(CompareColour(m_bar.m_fClose, m_prevBar.m_fClose));
         s.Format("%.02f%%", (m_bar.m_fClose - m_prevBar.m_fClose) / m_prevBar.m_fClose * 100);
         DrawChartText(pDC, s, rowRect(8), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);

@@ -40,10 +40,16 @@ public:
     void PlaceAt(int x, int y);
 
     CSize m_size{228, 262};
-    // The height the bar's place leaves it (0: any); never below nine rows
-    // of 12 pixels, a line apart.
+    // The height the bar's place leaves it (0: any). Its nine rows, a line
+    // apart, get lower down to kMinRowHeight; a place lower still holds the
+    // rows that fit whole (the date first) and leaves the others out, down to
+    // the date and one row.
     int m_nMaxHeight = 0;
-    static constexpr int kMinHeight = 9 * 12 + 8;
+    static constexpr int kMinRowHeight = 12;
+    static constexpr int kMinHeight = 2 * kMinRowHeight + 1;
+    // The rows a bar of the height shows, and their height, in the metrics'
+    // line height.
+    static int RowsIn(int nHeight, int nLineHeight, int* pRowHeight);
     CString m_strCaption;
     int m_nMode = 0;
     float m_fPrevClose = 0;

@@ -178,8 +178,11 @@ public:
     int m_nBottom = 0;
     BOOL m_bKLinesDrawn = FALSE;
     // The drawn bars' highest and lowest prices, labelled once the pane's
-    // lines are drawn.
+    // lines and icons are drawn.
     HighLowRecord m_highLow;
+    // The icons drawn in this paint (history news, ex-rights, headlines):
+    // the labels go clear of them as of the candles.
+    std::vector<CRect> m_iconRects;
     CRect m_rcCloseBox;
     // The special-line values the owner hands to the price pane before it
     // draws it (kinds 6 and 7); not owned.

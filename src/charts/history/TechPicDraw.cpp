@@ -89,6 +89,7 @@ void CTechPic::Draw(CDC* pDC, BOOL bErase)
     const int nKind = GetKind();
     m_bLinesHidden = nKind == KIND_COLOUR_K || nKind == KIND_AVG100;
     m_highLow = HighLowRecord();
+    m_iconRects.clear();
     DrawFrameAndAxis(pDC, TRUE, bErase);
     int c = 24;
     if (m_pIndicator) {
@@ -139,12 +140,13 @@ void CTechPic::Draw(CDC* pDC, BOOL bErase)
             }
         }
         if (nKind == KIND_AVG100) DrawAverage100(pDC);
-        // The high and low labels over everything the pane drew.
-        if (m_highLow.yHigh != HighLowRecord().yHigh) DrawHighLowLabels(pDC, &m_highLow);
         if (m_bMainPane) {
             DrawExRightsIcons(pDC);
             DrawHeadlineIcons(pDC);
         }
+        // The high and low labels over everything the pane drew, its icons
+        // included, and placed clear of them.
+        if (m_highLow.yHigh != HighLowRecord().yHigh) DrawHighLowLabels(pDC, &m_highLow);
     }
     if (m_bMainPane && m_pHisPic->IsAdjustAwaited()) {
         CFont* pFont = ChartMessageFont();

@@ -138,7 +138,10 @@ void CTechPic::DrawKLines(CDC* pDC)
                 rc.left -= 3;
                 item.rcIcon = rc;
             }
-            if (nMatched > 0) DrawNewsIcon(pDC, rc.left, rc.top, nMatched > 1);
+            if (nMatched > 0) {
+                DrawNewsIcon(pDC, rc.left, rc.top, nMatched > 1);
+                m_iconRects.push_back(CRect(rc.left, rc.top, rc.left + 7, rc.top + 7));
+            }
         }
         candles.Wicks(x, yo, yh, yl, yc);
     }
@@ -188,9 +191,13 @@ struct LabelPlace
 
 // A high/low label's place: beside its price, 15 pixels off and 5 below the
 // high (above the low), on the side towards the pane's middle, where that
-// box is clear of every candle and line of the pane; else the clear box
-// nearest to it (further along, the other side, lower or higher). Without
-// any, the first place.
+// box is clear of every candle, line and icon of the pane; else the clear
+// box nearest to it (further along, the other side, lower or higher) near
+// its price's row, no further above or below it than twice its height or a
+// sixth of the pane: a figure further off, at another height, reads as a
+// price level of the scale, not as its bar's (a low pane dense with candles
+// hung it at a long leader). Without any, the first place, on the pane's
+// ground.
 LabelPlace PlaceLabel(CSize ext, CPoint pt, bool bLeftFirst, bool bHigh, const CShapeIndex& shapes, const CRect& room)
 {
     auto at = [&](bool bLeft, int dx, int dy) {
@@ -202,24 +209,29 @@ LabelPlace PlaceLabel(CSize ext, CPoint pt, bool bLeftFirst, bool bHigh, const C
         return p;
     };
     LabelPlace best = at(bLeftFirst, 15, 5);
-    int nBest = INT32_MAX;
-    const int nReach = std::max(room.Height(), 0);
-    for (int nSide = 0; nSide < 2; ++nSide) {
-        const bool bLeft = nSide == 0 ? bLeftFirst : !bLeftFirst;
-        for (int dx = 15; dx <= 15 + 12 * 8; dx += 8) {
-            for (int dy = -nReach; dy <= nReach; dy += 2) {
-                const int nCost = (dx - 15) + std::abs(dy - 5) + 12 * nSide;
-                if (nCost >= nBest) continue;
-                LabelPlace p = at(bLeft, dx, dy);
-                const CRect& b = p.box;
-                if (b.left < room.left || b.right > room.right || b.top < room.top || b.bottom > room.bottom) continue;
-                if (shapes.Meets(CRect(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1))) continue;
-                p.bFree = true;
-                best = p;
-                nBest = nCost;
+    const auto search = [&](int nReach) {
+        int nBest = INT32_MAX;
+        for (int nSide = 0; nSide < 2; ++nSide) {
+            const bool bLeft = nSide == 0 ? bLeftFirst : !bLeftFirst;
+            for (int dx = 15; dx <= 15 + 12 * 8; dx += 8) {
+                for (int dy = -nReach; dy <= nReach; dy += 2) {
+                    const int nCost = (dx - 15) + std::abs(dy - 5) + 12 * nSide;
+                    if (nCost >= nBest) continue;
+                    LabelPlace p = at(bLeft, dx, dy);
+                    const CRect& b = p.box;
+                    if (b.left < room.left || b.right > room.right || b.top < room.top || b.bottom > room.bottom)
+                        continue;
+                    if (shapes.Meets(CRect(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1))) continue;
+                    p.bFree = true;
+                    best = p;
+                    nBest = nCost;
+                }
             }
         }
-    }
+        return nBest != INT32_MAX;
+    };
+    const int nRoom = std::max(room.Height(), 0);
+    search(std::min(nRoom, std::max(2 * static_cast<int>(ext.cy) + 5, nRoom / 6)));
     return best;
 }
 
@@ -304,7 +316,9 @@ void CTechPic::DrawHighLowLabels(CDC* pDC, HighLowRecord* pRec)
     const int m = (pRec->left + pRec->xLast) / 2;
     // The labels go where no candle or line of the pane crosses them, nor
     // the other label and its line.
-    CShapeIndex shapes(PlotShapes());
+    std::vector<CRect> drawn = PlotShapes();
+    drawn.insert(drawn.end(), m_iconRects.begin(), m_iconRects.end());
+    CShapeIndex shapes(std::move(drawn));
     const CRect room(m_rect.left + 1, PlotTop(), m_rect.right - 1, PlotBottom());
     auto label = [&](float fPrice, CPoint pt, bool bHigh) {
         CString s;
@@ -491,6 +505,7 @@ void CTechPic::DrawExRightsIcons(CDC* pDC)
         // A small upward marker on the pane's bottom strip.
         const int y = m_rect.bottom - 16;
         POINT tri[3] = {{x, y + 3}, {x - 5, y + 13}, {x + 5, y + 13}};
+        m_iconRects.push_back(CRect(x - 5, y + 3, x + 6, y + 14));
         CPen pen(PS_SOLID, 1, cr);
         CBrush brush(cr);
         CPen* pOldPen = pDC->SelectObject(&pen);
@@ -533,5 +548,6 @@ void CTechPic::DrawHeadlineIcons(CDC* pDC)
         if (x <= m_rect.left || x >= m_rect.right || x == nLastX) continue;
         nLastX = x;
         DrawNewsIcon(pDC, rc.left, rc.top, FALSE);
+        m_iconRects.push_back(CRect(rc.left, rc.top, rc.left + 7, rc.top + 7));
     }
 }

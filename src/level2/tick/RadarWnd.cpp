@@ -186,9 +186,26 @@ void CRadarNewView::OnPaint(CDC* pDC)
     pDC->MoveTo(10, h / 2 + 2 * h);
     pDC->LineTo(20, h / 2 + 2 * h);
     pDC->SelectObject(pOldPen);
-    pDC->SelectObject(GetViewFont(kHelpFont));
+    // The help text in the view's face where its lines fit the pane, else
+    // in that face made lower until the widest does: a large screen's face
+    // ran the lines to the pane's edge, against the chart strip's labels.
+    CFont* pHelp = GetViewFont(kHelpFont);
+    pDC->SelectObject(pHelp);
+    const int nRoom = rc.Width() - HELP_LEFT - HELP_RIGHT_GAP;
+    const auto widest = [&] {
+        int cx = 0;
+        for (const char* pszLine : s_helpLines) cx = std::max<int>(cx, pDC->GetTextExtent(pszLine).cx);
+        return cx;
+    };
+    LOGFONT lf{};
+    if (widest() > nRoom && pHelp && pHelp->GetLogFont(&lf)) {
+        for (int nHeight = std::abs(static_cast<int>(lf.lfHeight)) - 1; nHeight >= 8; --nHeight) {
+            pDC->SelectObject(HelpFont(nHeight));
+            if (widest() <= nRoom) break;
+        }
+    }
     for (int i = 0; i < 17; ++i) {
-        CRect rcLine(5, (5 + i) * h - 5, rc.Width(), (5 + i) * h - 5 + h);
+        CRect rcLine(HELP_LEFT, (5 + i) * h - 5, rc.Width() - HELP_RIGHT_GAP, (5 + i) * h - 5 + h);
         pDC->DrawText(s_helpLines[i], &rcLine, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
     pDC->SelectObject(pOld);
@@ -196,6 +213,20 @@ void CRadarNewView::OnPaint(CDC* pDC)
     // never takes it from the radar list, which then keeps its keys.
     CWnd* pFocus = CWnd::GetFocus();
     if (!m_pFrame || !pFocus || (pFocus != m_pFrame && !m_pFrame->IsChild(pFocus))) SetFocus();
+}
+
+CFont* CRadarNewView::HelpFont(int nHeight)
+{
+    CFont& font = m_helpFonts[nHeight];
+    if (!font.GetSafeHandle()) {
+        LOGFONT lf{};
+        CFont* pView = GetViewFont(kHelpFont);
+        if (!pView || !pView->GetLogFont(&lf)) return pView;
+        lf.lfHeight = -nHeight;
+        lf.lfWidth = 0;
+        font.CreateFontIndirect(&lf);
+    }
+    return &font;
 }
 
 void CRadarNewView::OnLButtonDown(UINT, CPoint point)

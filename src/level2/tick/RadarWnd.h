@@ -3,6 +3,8 @@
 // chart of the selected stock below it.
 #pragma once
 
+#include <map>
+
 #include <memory>
 #include <vector>
 
@@ -68,12 +70,21 @@ public:
     CRect m_rcHistory;
     // The help text, one line a row.
     static const char* const s_helpLines[17];
+    // The help text's margins in the pane: its lines keep clear of the
+    // panes beside it.
+    static constexpr int HELP_LEFT = 5;
+    static constexpr int HELP_RIGHT_GAP = 4;
 
 protected:
     void OnPaint(CDC* pDC) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+
+private:
+    // The help face at a height (in pixels, as the view's face is made).
+    CFont* HelpFont(int nHeight);
+    std::map<int, CFont> m_helpFonts;
 };
 
 // The chart pane: the intraday chart and the K-line chart of the stock

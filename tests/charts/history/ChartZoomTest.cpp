@@ -46,8 +46,9 @@ protected:
         ChartTest::SetUp();
         host.reset();
         host = std::make_unique<blocktest::TestHost>(1280, 1024);
-        blocks_testing::SetTextRecorder([this](const CString& s, const CRect&, UINT, COLORREF, CFont*) {
+        blocks_testing::SetTextRecorder([this](const CString& s, const CRect& rc, UINT, COLORREF, CFont*) {
             m_texts.push_back(s);
+            m_textRects.push_back(rc);
         });
     }
     void TearDown() override
@@ -66,6 +67,7 @@ protected:
     void Paint(CHisPic& chart)
     {
         m_texts.clear();
+        m_textRects.clear();
         CDC* pDC = host->GetDC();
         chart.Draw(pDC, TRUE);
         host->ReleaseDC(pDC);
@@ -103,11 +105,24 @@ protected:
         for (int s = 0; s < chart.m_nVisible; ++s) {
             const int i = chart.m_nFirstVisible + chart.m_nRightBlank + s;
             const int x = chart.IndexToX(static_cast<short>(i));
-            // The cross-hair's XOR line covers a bar one pixel wide.
+            // The cross-hair's XOR line covers a bar one pixel wide, and
+            // the highest or lowest price's label, where no clear place was
+            // near it, stands on the pane's ground over the bars beside it.
             const bool bCursor = i == chart.m_nCursorBar && i < chart.m_nDataEnd;
-            if (bCursor || (Inked(price, x, nHalf) && Inked(volume, x, nHalf))) ++n;
+            const bool bLabel = UnderPriceLabel(chart, x);
+            if (bCursor || ((Inked(price, x, nHalf) || bLabel) && Inked(volume, x, nHalf))) ++n;
         }
         return n;
+    }
+    // Whether the price pane's highest or lowest price label lies over the
+    // slot at x (the label drawn inside the plot, not a scale's).
+    bool UnderPriceLabel(CHisPic& chart, int x) const
+    {
+        const CTechPic& price = *chart.m_charts.front();
+        const CRect rcPlot(price.m_rect.left, price.PlotTop(), price.m_rect.right, price.PlotBottom());
+        for (const CRect& rc : m_textRects)
+            if (rcPlot.PtInRect(rc.CenterPoint()) && x >= rc.left - 1 && x <= rc.right) return true;
+        return false;
     }
     // The volume pane's legend text, "VOLUME=...".
     CString VolumeLegend() const
@@ -158,6 +173,7 @@ protected:
     }
 
     std::vector<CString> m_texts;
+    std::vector<CRect> m_textRects;
 };
 
 // The walk: a click on a bar (the cross-hair), Up six times, Down 25

@@ -4,6 +4,7 @@
 // history news and the two cursor read-outs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include <cmath>
@@ -56,6 +57,20 @@ protected:
         chart->m_nEndVisible = chart->m_nBarCount;
         chart->ClampVisibleRange();
         chart->SetRect(0, 0, 900, 600);
+        chart->Recalc(0, chart->m_nDataEnd, TRUE, FALSE);
+        return chart;
+    }
+    // Runs the check on a chart of each shape at each size (traced).
+    template <size_t N>
+    void EachShapeAndSize(const CSize (&sizes)[N],
+                          const std::function<void(std::unique_ptr<CHisPic>&, CTechPic&)>& check);
+    // The same at a size, its price pane drawing its candles and averages.
+    std::unique_ptr<CHisPic> PriceChartWith(const std::vector<float>& closes, const CSize& size)
+    {
+        auto chart = ChartWith(closes);
+        chart->SetRect(0, 0, size.cx, size.cy);
+        CTechPic& pane = *chart->m_charts[0];
+        if (pane.m_strIndicator != CString("MA")) pane.SetIndicator("MA", FALSE);
         chart->Recalc(0, chart->m_nDataEnd, TRUE, FALSE);
         return chart;
     }
@@ -626,8 +641,12 @@ TEST_F(TechPicTest, QuoteInfoBarRowsFitALowerBar)
     const BarRecord prev = MakeBars({10})[0];
     bar.SetData(101, 10, 2000, FALSE, FALSE, &b, &prev);
     const int nLine = GetChartMetrics(nullptr).LH;
-    for (int nHeight : {nLine * 9 + 9, 9 * 14 + 8, CQuoteInfoBar::kMinHeight}) {
+    // Down to nine rows of 12 pixels all rows show; lower, the rows that fit
+    // whole, the date first (a low price pane of six panes gave the bar no
+    // more than 76 pixels, and its nine rows ran over the next pane's title).
+    for (int nHeight : {nLine * 9 + 9, 9 * 14 + 8, 9 * 12 + 8, 9 * 12 + 7, 76, 52, CQuoteInfoBar::kMinHeight}) {
         SCOPED_TRACE(nHeight);
+        const size_t nRows = nHeight >= 9 * 12 + 8 ? 9u : static_cast<size_t>((nHeight + 1) / 13);
         std::vector<CRect> rects;
         blocks_testing::SetTextRecorder([&](const CString&, const CRect& rc, UINT, COLORREF, CFont*) {
             rects.push_back(rc);
@@ -637,19 +656,24 @@ TEST_F(TechPicTest, QuoteInfoBarRowsFitALowerBar)
         bar.Paint(pDC, rcBar);
         host->ReleaseDC(pDC);
         blocks_testing::SetTextRecorder(nullptr);
-        ASSERT_GE(rects.size(), 15u);
+        ASSERT_GE(rects.size(), 2 * nRows - 1);
         std::set<int> tops;
         for (const CRect& rc : rects) {
             EXPECT_GE(rc.top, rcBar.top);
             EXPECT_LE(rc.bottom, rcBar.bottom) << "a row below the bar";
+            EXPECT_GE(rc.Height(), std::min(nLine, 12)) << "a row lower than its face";
             tops.insert(rc.top);
         }
-        EXPECT_EQ(tops.size(), 9u) << "nine rows";
+        EXPECT_EQ(tops.size(), nRows) << "the rows that fit";
         for (auto it = tops.begin(); std::next(it) != tops.end(); ++it)
             EXPECT_GE(*std::next(it) - *it, std::min(nLine, 12) + 1) << "rows apart by a row and its line";
     }
-    // The bar's place caps its height, never below the least it can show.
+    // The bar's place caps its height, never below the least it can show
+    // (the date and a row).
     bar.m_nMaxHeight = 40;
+    bar.Fit(CSize(150, nLine * 9 + 9), "查价");
+    EXPECT_EQ(bar.m_size.cy, 40);
+    bar.m_nMaxHeight = 10;
     bar.Fit(CSize(150, nLine * 9 + 9), "查价");
     EXPECT_EQ(bar.m_size.cy, CQuoteInfoBar::kMinHeight);
     bar.m_nMaxHeight = 0;
@@ -749,98 +773,198 @@ TEST_F(TechPicTest, KLineDataWindowMeasuresAndRows)
 // the price pane crosses their figures, whatever the shape of the prices
 // around them and at the sizes the stock page gives the chart: the label
 // beside the high ran under the next candles ("77.14" read "77.1").
-TEST_F(TechPicTest, HighLowLabelsLieWhereNoCandleOrLineCrossesThem)
+namespace {
+
+// Shapes of the prices around the highest and the lowest bar.
+struct PriceShape
 {
-    const struct
-    {
-        const char* pszShape;
-        int n;
-        float (*close)(int i, int n);
-    } shapes[] = {
-        {"hill", 80, [](int i, int n) { return 10 + 3 * std::sin(3.14159f * i / (n - 1)); }},
-        {"rise to the newest", 120, [](int i, int) { return 10 + 0.04f * i + 0.3f * (i % 3); }},
-        {"fall from the first", 60, [](int i, int) { return 20 - 0.1f * i; }},
-        {"saw", 200, [](int i, int) { return 10 + 0.25f * (i % 9) + 0.002f * i; }},
-        {"valley", 150, [](int i, int n) { return 12 - 2 * std::sin(3.14159f * i / (n - 1)) + 0.1f * (i % 2); }},
-    };
-    const CSize sizes[] = {{900, 600}, {760, 420}, {620, 330}};
-    for (const auto& shape : shapes) {
-        std::vector<float> closes;
-        for (int i = 0; i < shape.n; ++i) closes.push_back(shape.close(i, shape.n));
+    const char* pszShape;
+    int n;
+    float (*close)(int i, int n);
+};
+const PriceShape kPriceShapes[] = {
+    {"hill", 80, [](int i, int n) { return 10 + 3 * std::sin(3.14159f * i / (n - 1)); }},
+    {"rise to the newest", 120, [](int i, int) { return 10 + 0.04f * i + 0.3f * (i % 3); }},
+    {"fall from the first", 60, [](int i, int) { return 20 - 0.1f * i; }},
+    {"saw", 200, [](int i, int) { return 10 + 0.25f * (i % 9) + 0.002f * i; }},
+    {"valley", 150, [](int i, int n) { return 12 - 2 * std::sin(3.14159f * i / (n - 1)) + 0.1f * (i % 2); }},
+    {"two peaks", 160, [](int i, int n) { return 50 + 12 * std::sin(6.2832f * i / (n - 1)) + 0.8f * (i % 4); }},
+};
+
+std::vector<float> ClosesOf(const PriceShape& shape)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < shape.n; ++i) closes.push_back(shape.close(i, shape.n));
+    return closes;
+}
+
+}  // namespace
+
+template <size_t N>
+void TechPicTest::EachShapeAndSize(const CSize (&sizes)[N],
+                                   const std::function<void(std::unique_ptr<CHisPic>&, CTechPic&)>& check)
+{
+    for (const PriceShape& shape : kPriceShapes) {
+        const std::vector<float> closes = ClosesOf(shape);
         for (const CSize& size : sizes) {
             SCOPED_TRACE(std::string(shape.pszShape) + " at " + std::to_string(size.cx) + "x" + std::to_string(size.cy));
-            auto chart = ChartWith(closes);
-            chart->SetRect(0, 0, size.cx, size.cy);
-            CTechPic& pane = *chart->m_charts[0];
-            if (pane.m_strIndicator != CString("MA")) pane.SetIndicator("MA", FALSE);
-            SCOPED_TRACE("kind " + std::to_string(pane.GetKind()) + " view " + std::to_string(chart->m_nKLineType));
-            chart->Recalc(0, chart->m_nDataEnd, TRUE, FALSE);
-            testsupport::TextCheck check;
-            CDC* pDC = host->GetDC();
-            chart->Draw(pDC, TRUE);
-            host->ReleaseDC(pDC);
-            // The drawn bars, their candles and the pane's lines.
-            const int v0 = chart->m_nFirstVisible + chart->m_nRightBlank;
-            const int v1 = std::min<int>(chart->m_nEndVisible, chart->m_nDataEnd);
-            ASSERT_LT(v0, v1);
-            float fHigh = chart->m_pAdjBars[v0].m_fHigh, fLow = chart->m_pAdjBars[v0].m_fLow;
-            const int w = static_cast<int>(chart->GetBarWidth() / 2.75);
-            std::vector<QRect> candles;
-            std::vector<std::vector<QPoint>> lines;
-            for (int i = v0; i < v1; ++i) {
-                const BarRecord& b = chart->m_pAdjBars[i];
-                fHigh = std::max(fHigh, b.m_fHigh);
-                fLow = std::min(fLow, b.m_fLow);
-                const int x = chart->IndexToX(static_cast<short>(i));
-                candles.push_back(QRect(QPoint(x - w, pane.ValueToY(b.m_fHigh, TRUE)),
-                                        QPoint(x + w, pane.ValueToY(b.m_fLow, TRUE))));
-            }
-            ASSERT_TRUE(pane.m_pIndicator);
-            for (const auto& pLine : pane.m_pIndicator->m_lines) {
-                if (pLine->m_nStyle != LINE_STYLE_LINE || !pLine->m_pValues || !pLine->m_bValid) continue;
-                std::vector<QPoint> pts;
-                for (int i = std::max(v0, pLine->m_nLineFirst); i < v1; ++i)
-                    pts.push_back(QPoint(chart->IndexToX(static_cast<short>(i)),
-                                         pane.ValueToY(pLine->m_pValues[i], TRUE)));
-                lines.push_back(pts);
-            }
-            EXPECT_FALSE(lines.empty()) << "the price pane's average lines";
-            // The labels: the texts inside the plot (the scale and the title
-            // row lie outside it), a price between the low and the high.
-            const CRect rcPlot(pane.m_rect.left, pane.PlotTop(), pane.m_rect.right, pane.PlotBottom());
-            int nFound = 0;
-            const std::vector<text_record::Event>& events = check.Events();
-            for (size_t n = 0; n < events.size(); ++n) {
-                const text_record::Event& e = events[n];
-                if (e.kind != text_record::EventKind::Text) continue;
-                if (!rcPlot.PtInRect(CPoint(e.rect.center().x(), e.rect.center().y()))) continue;
-                const float fLabel = static_cast<float>(std::atof(e.text.GetString()));
-                EXPECT_TRUE(fLabel >= fLow - 0.01f && fLabel <= fHigh + 0.01f) << e.text.GetString();
-                ++nFound;
-                const std::string strText = e.text.GetString();
-                // Where the bars leave no clear place, the figure stands on
-                // the pane's ground painted over what lies under it.
-                if (n > 0 && events[n - 1].kind == text_record::EventKind::Fill && events[n - 1].rect.contains(e.rect))
-                    continue;
-                EXPECT_TRUE(QRect(pane.m_rect.left, pane.PlotTop(), pane.m_rect.Width(), pane.PlotBottom() - pane.PlotTop())
-                                .contains(e.rect))
-                    << strText;
-                for (const QRect& rc : candles) EXPECT_FALSE(rc.intersects(e.rect)) << strText << " under a candle";
-                // Every pixel a line passes through, its steps included.
-                for (const std::vector<QPoint>& pts : lines)
-                    for (size_t k = 0; k + 1 < pts.size(); ++k) {
-                        const QPoint a = pts[k], b = pts[k + 1];
-                        const int nSteps = std::max({std::abs(b.x() - a.x()), std::abs(b.y() - a.y()), 1});
-                        for (int t = 0; t <= nSteps; ++t) {
-                            const QPoint p(a.x() + (b.x() - a.x()) * t / nSteps, a.y() + (b.y() - a.y()) * t / nSteps);
-                            if (e.rect.contains(p)) {
-                                ADD_FAILURE() << strText << " under a line at " << p.x() << "," << p.y();
-                                t = nSteps;
-                            }
-                        }
-                    }
-            }
-            EXPECT_EQ(nFound, 2) << "the high and the low labels";
+            auto chart = PriceChartWith(closes, size);
+            check(chart, *chart->m_charts[0]);
         }
     }
+}
+
+TEST_F(TechPicTest, HighLowLabelsLieWhereNoCandleOrLineCrossesThem)
+{
+    const CSize sizes[] = {{900, 600}, {760, 420}, {620, 330}};
+    EachShapeAndSize(sizes, [&](std::unique_ptr<CHisPic>& chart, CTechPic& pane) {
+        SCOPED_TRACE("kind " + std::to_string(pane.GetKind()) + " view " + std::to_string(chart->m_nKLineType));
+        testsupport::TextCheck check;
+        CDC* pDC = host->GetDC();
+        chart->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        // The drawn bars, their candles and the pane's lines.
+        const int v0 = chart->m_nFirstVisible + chart->m_nRightBlank;
+        const int v1 = std::min<int>(chart->m_nEndVisible, chart->m_nDataEnd);
+        ASSERT_LT(v0, v1);
+        float fHigh = chart->m_pAdjBars[v0].m_fHigh, fLow = chart->m_pAdjBars[v0].m_fLow;
+        const int w = static_cast<int>(chart->GetBarWidth() / 2.75);
+        std::vector<QRect> candles;
+        std::vector<std::vector<QPoint>> lines;
+        for (int i = v0; i < v1; ++i) {
+            const BarRecord& b = chart->m_pAdjBars[i];
+            fHigh = std::max(fHigh, b.m_fHigh);
+            fLow = std::min(fLow, b.m_fLow);
+            const int x = chart->IndexToX(static_cast<short>(i));
+            candles.push_back(QRect(QPoint(x - w, pane.ValueToY(b.m_fHigh, TRUE)),
+                                    QPoint(x + w, pane.ValueToY(b.m_fLow, TRUE))));
+        }
+        ASSERT_TRUE(pane.m_pIndicator);
+        for (const auto& pLine : pane.m_pIndicator->m_lines) {
+            if (pLine->m_nStyle != LINE_STYLE_LINE || !pLine->m_pValues || !pLine->m_bValid) continue;
+            std::vector<QPoint> pts;
+            for (int i = std::max(v0, pLine->m_nLineFirst); i < v1; ++i)
+                pts.push_back(QPoint(chart->IndexToX(static_cast<short>(i)),
+                                     pane.ValueToY(pLine->m_pValues[i], TRUE)));
+            lines.push_back(pts);
+        }
+        EXPECT_FALSE(lines.empty()) << "the price pane's average lines";
+        // The labels: the texts inside the plot (the scale and the title
+        // row lie outside it), a price between the low and the high.
+        const CRect rcPlot(pane.m_rect.left, pane.PlotTop(), pane.m_rect.right, pane.PlotBottom());
+        int nFound = 0;
+        const std::vector<text_record::Event>& events = check.Events();
+        for (size_t n = 0; n < events.size(); ++n) {
+            const text_record::Event& e = events[n];
+            if (e.kind != text_record::EventKind::Text) continue;
+            if (!rcPlot.PtInRect(CPoint(e.rect.center().x(), e.rect.center().y()))) continue;
+            const float fLabel = static_cast<float>(std::atof(e.text.GetString()));
+            EXPECT_TRUE(fLabel >= fLow - 0.01f && fLabel <= fHigh + 0.01f) << e.text.GetString();
+            ++nFound;
+            const std::string strText = e.text.GetString();
+            // Where the bars leave no clear place, the figure stands on
+            // the pane's ground painted over what lies under it.
+            if (n > 0 && events[n - 1].kind == text_record::EventKind::Fill && events[n - 1].rect.contains(e.rect))
+                continue;
+            EXPECT_TRUE(QRect(pane.m_rect.left, pane.PlotTop(), pane.m_rect.Width(), pane.PlotBottom() - pane.PlotTop())
+                            .contains(e.rect))
+                << strText;
+            for (const QRect& rc : candles) EXPECT_FALSE(rc.intersects(e.rect)) << strText << " under a candle";
+            // Every pixel a line passes through, its steps included.
+            for (const std::vector<QPoint>& pts : lines)
+                for (size_t k = 0; k + 1 < pts.size(); ++k) {
+                    const QPoint a = pts[k], b = pts[k + 1];
+                    const int nSteps = std::max({std::abs(b.x() - a.x()), std::abs(b.y() - a.y()), 1});
+                    for (int t = 0; t <= nSteps; ++t) {
+                        const QPoint p(a.x() + (b.x() - a.x()) * t / nSteps, a.y() + (b.y() - a.y()) * t / nSteps);
+                        if (e.rect.contains(p)) {
+                            ADD_FAILURE() << strText << " under a line at " << p.x() << "," << p.y();
+                            t = nSteps;
+                        }
+                    }
+                }
+        }
+        EXPECT_EQ(nFound, 2) << "the high and the low labels";
+    });
+}
+
+// The high and low labels stay clear of the pane's icons - the headline
+// icons under the title row, the history news icons and the ex-rights marks
+// - which are drawn before them ("77.14" read "77.1", "59.95" read "■9.95"
+// where an icon lay on a figure); and they stand near their bars, also in a
+// low, narrow pane dense with candles (the stock page's 日线 tab), where a
+// figure at the end of a long leader reads as a price level of the scale.
+TEST_F(TechPicTest, HighLowLabelsStayClearOfTheIconsAndNearTheirBars)
+{
+    const CSize sizes[] = {{900, 600}, {620, 330}, {230, 180}, {200, 140}};
+    const COLORREF icons[] = {RGB(255, 215, 0), RGB(255, 128, 0)};
+    EachShapeAndSize(sizes, [&](std::unique_ptr<CHisPic>& chart, CTechPic& pane) {
+        const int v0 = chart->m_nFirstVisible + chart->m_nRightBlank;
+        const int v1 = std::min<int>(chart->m_nEndVisible, chart->m_nDataEnd);
+        ASSERT_LT(v0, v1);
+        // The bars labelled: the first whose high (low) reaches the top
+        // (bottom) pixel row; icons on the bars around them.
+        int iHigh = v0, iLow = v0;
+        for (int i = v0; i < v1; ++i) {
+            if (pane.ValueToY(chart->m_pAdjBars[i].m_fHigh, TRUE) < pane.ValueToY(chart->m_pAdjBars[iHigh].m_fHigh, TRUE))
+                iHigh = i;
+            if (pane.ValueToY(chart->m_pAdjBars[i].m_fLow, TRUE) > pane.ValueToY(chart->m_pAdjBars[iLow].m_fLow, TRUE))
+                iLow = i;
+        }
+        chart->m_pNews.clear();
+        std::vector<HistoryNewsItem>& items = GetHistoryNews().Items();
+        items.clear();
+        for (int i = std::max(v0, iHigh - 6); i < std::min(v1, iHigh + 9); i += 2) {
+            NewsTitleRecord rec;
+            std::memset(&rec, 0, sizeof(rec));
+            rec.nDate = chart->m_pAdjBars[i].m_nDate;
+            std::strcpy(rec.szTitle, "公告");
+            chart->m_pNews.push_back(rec);
+            const int nDate = chart->m_pAdjBars[i + 1 < v1 ? i + 1 : i].m_nDate;
+            HistoryNewsItem item;
+            item.strTitle = "新闻";
+            item.strDate.Format("%d-%d-%d", nDate / 10000, nDate / 100 % 100, nDate % 100);
+            items.push_back(item);
+        }
+        chart->m_nNewsCount = static_cast<int>(chart->m_pNews.size());
+        testsupport::TextCheck check;
+        CDC* pDC = host->GetDC();
+        chart->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        items.clear();
+        const CRect rcPlot(pane.m_rect.left, pane.PlotTop(), pane.m_rect.right, pane.PlotBottom());
+        int nFound = 0;
+        for (const text_record::Event& e : check.Events()) {
+            if (e.kind != text_record::EventKind::Text) continue;
+            if (!rcPlot.PtInRect(CPoint(e.rect.center().x(), e.rect.center().y()))) continue;
+            const std::string strText = e.text.GetString();
+            const float fLabel = static_cast<float>(std::atof(strText.c_str()));
+            const BOOL bHigh = std::fabs(fLabel - chart->m_pAdjBars[iHigh].m_fHigh) < 0.006f;
+            const BOOL bLow = std::fabs(fLabel - chart->m_pAdjBars[iLow].m_fLow) < 0.006f;
+            if (!bHigh && !bLow) continue;
+            ++nFound;
+            // No icon's pixel on the figure.
+            for (int y = e.rect.top(); y <= e.rect.bottom(); ++y)
+                for (int x = e.rect.left(); x <= e.rect.right(); ++x)
+                    for (COLORREF cr : icons)
+                        if (host->Pixel(x, y) == cr) {
+                            ADD_FAILURE() << strText << ": an icon's pixel at " << x << "," << y;
+                            y = e.rect.bottom() + 1;
+                            x = e.rect.right() + 1;
+                            break;
+                        }
+            // Near its bar: the figure's nearest edge within the short
+            // leader's reach of the price it names.
+            const int nBar = bHigh ? iHigh : iLow;
+            const QPoint pt(chart->IndexToX(static_cast<short>(nBar)),
+                            pane.ValueToY(bHigh ? chart->m_pAdjBars[nBar].m_fHigh : chart->m_pAdjBars[nBar].m_fLow,
+                                          TRUE));
+            const int dx = std::max({e.rect.left() - pt.x(), pt.x() - e.rect.right(), 0});
+            const int dy = std::max({e.rect.top() - pt.y(), pt.y() - e.rect.bottom(), 0});
+            EXPECT_LE(dx, 15 + 12 * 8) << strText << " stands " << dx << " px aside of its bar";
+            EXPECT_LE(dy, std::max(2 * e.cell.height() + 10, (pane.PlotBottom() - pane.PlotTop()) / 6 + 5))
+                << strText << " stands " << dy << " px above or below its price";
+        }
+        EXPECT_EQ(nFound, 2) << "the high and the low labels";
+    });
 }

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "AppFolderFixture.h"
@@ -13,6 +15,7 @@
 #include "Level2WireSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
+#include "TextCheck.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "level2/tick/Level2Cache.h"
@@ -312,19 +315,32 @@ public:
     }
 };
 
+// The radar window shown, its charts made by a factory that records them.
+struct ShownRadarWindow
+{
+    ShownRadarWindow()
+    {
+        SetChartFactory(&factory);
+        bMade = radar.CreateEx(0, "radar", WS_POPUP, CRect(0, 0, 1200, 700), nullptr, 0);
+        if (bMade) radar.ShowWindow(SW_SHOW);
+    }
+    ~ShownRadarWindow()
+    {
+        if (radar.IsWindow()) radar.DestroyWindow();
+        SetChartFactory(nullptr);
+    }
+    RecordingFactory factory;
+    CRadarWnd radar;
+    BOOL bMade = FALSE;
+};
+
 }  // namespace
 
 TEST_F(RadarBarTest, CategoryPaneChoosesAndChartPaneFollowsTheList)
 {
-    RecordingFactory factory;
-    SetChartFactory(&factory);
-    struct FactoryReset
-    {
-        ~FactoryReset() { SetChartFactory(nullptr); }
-    } reset;
-    CRadarWnd radar;
-    ASSERT_TRUE(radar.CreateEx(0, "radar", WS_POPUP, CRect(0, 0, 1200, 700), nullptr, 0));
-    radar.ShowWindow(SW_SHOW);
+    ShownRadarWindow shown;
+    ASSERT_TRUE(shown.bMade);
+    CRadarWnd& radar = shown.radar;
     ASSERT_NE(radar.m_pListView, nullptr);
     ASSERT_NE(radar.m_pChartView, nullptr);
 
@@ -406,6 +422,42 @@ TEST_F(RadarBarTest, CategoryPaneChoosesAndChartPaneFollowsTheList)
 
     radar.CancelData();
     EXPECT_GE(pKLine->m_nRemoves, 1);
+    radar.DestroyWindow();
+}
+
+// The category pane's help text stays inside the pane, a gap clear of the
+// chart strip beside it, in the faces of every size of the view (the large
+// screen's 新宋体 of 17 pixels ran its lines against the strip's labels).
+TEST_F(RadarBarTest, TheHelpTextKeepsItsLinesInsideItsPane)
+{
+    ShownRadarWindow shown;
+    ASSERT_TRUE(shown.bMade);
+    CRadarWnd& radar = shown.radar;
+    // The view's body faces of its five size classes.
+    for (int nB : {10, 12, 14, 17}) {
+        SCOPED_TRACE("body face " + std::to_string(nB));
+        host.UseViewFaces(nB);
+        host.m_fonts[21].DeleteObject();
+        host.m_fonts[21].CreateFont(-nB, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, 0, "新宋体");
+        testsupport::TextCheck check;
+        radar.m_buttons.Invalidate();
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return check.ShownTexts() > 14; })) << "the pane painted";
+        int nLines = 0;
+        for (const text_record::Event& e : check.Events()) {
+            if (e.kind != text_record::EventKind::Text) continue;
+            const auto* pEnd = CRadarNewView::s_helpLines + 17;
+            if (std::find_if(CRadarNewView::s_helpLines, pEnd, [&](const char* p) {
+                    return e.text == CString(p) && std::strlen(p) > 2;
+                }) == pEnd)
+                continue;
+            ++nLines;
+            // The glyphs' ink, a gap clear of the pane's right edge.
+            EXPECT_LE(e.rect.right() + 1, RADAR_LEFT_WIDTH - CRadarNewView::HELP_RIGHT_GAP)
+                << e.text.GetString() << " inked to " << e.rect.right();
+            EXPECT_GE(e.cell.height(), 8) << "still a face to read";
+        }
+        EXPECT_EQ(nLines, 14) << "every line of the text drawn";
+    }
     radar.DestroyWindow();
 }
 
