@@ -127,6 +127,7 @@ struct PageState
     bool bPage = false;
     short nMode = 0, nTab = 0, nSide = 0;
     int nRankTab = -1;
+    short nPeriod = 0;  // the K-line's period; 0 on the intraday chart
     BOOL bMaximized = FALSE, bSideExpanded = FALSE;
     bool operator==(const PageState&) const = default;
 };
@@ -143,6 +144,8 @@ PageState StateOf(const CBlockBase* pBlock)
     state.nRankTab = pPage->m_pRankPanel ? pPage->m_pRankPanel->m_nCurTab : -1;
     state.bMaximized = pPage->m_bMaximized;
     state.bSideExpanded = pPage->m_bSideExpanded;
+    if (const auto* pK = pPage->m_nChartMode == 1 ? dynamic_cast<const CHisPic*>(pPage->GetChart()) : nullptr)
+        state.nPeriod = pK->m_nPeriod;
     return state;
 }
 
@@ -150,7 +153,8 @@ std::string Describe(const PageState& s)
 {
     if (!s.bPage) return "no stock page";
     return "mode " + std::to_string(s.nMode) + " tab " + std::to_string(s.nTab) + " side " + std::to_string(s.nSide) +
-           " rank tab " + std::to_string(s.nRankTab) + (s.bMaximized ? " maximised" : "") +
+           " rank tab " + std::to_string(s.nRankTab) + (s.nPeriod ? " period " + std::to_string(s.nPeriod) : "") +
+           (s.bMaximized ? " maximised" : "") +
            (s.bSideExpanded ? " side expanded" : "");
 }
 
@@ -255,7 +259,6 @@ protected:
         const QRect area(View()->m_rcBlock.left, View()->m_rcBlock.top, View()->m_rcBlock.Width(),
                          View()->m_rcBlock.Height());
         int nSame = 0;
-        const auto started = std::chrono::steady_clock::now();
         Pump([&] {
             PumpFor(300);
             testsupport::TextCheck check;
@@ -273,9 +276,6 @@ protected:
             last = std::move(now);
             return nSame >= (bDashes ? 8 : 3);
         }, 30000);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-        std::printf("DEBUG screen texts %lld ms, block %s, %zu texts\n", static_cast<long long>(ms),
-                    View()->m_pBlock ? typeid(*View()->m_pBlock).name() : "none", last.size());
         return last;
     }
 
@@ -303,6 +303,13 @@ protected:
         if (pPage->m_nSidePanel != state.nSide) pPage->SetSidePanel(state.nSide);
         if (pPage->m_pRankPanel && state.nRankTab >= 0 && pPage->m_pRankPanel->m_nCurTab != state.nRankTab)
             pPage->m_pRankPanel->SelectTab(state.nRankTab);
+        // The K-line's period is page-wide too: a page shown again by Esc
+        // takes the one chosen last.
+        if (auto* pK = state.nPeriod ? dynamic_cast<CHisPic*>(pPage->GetChart()) : nullptr;
+            pK && pK->m_nPeriod != state.nPeriod) {
+            pK->SetPeriod(state.nPeriod);
+            Pump([&] { return pK->m_nDataEnd > 0; }, 20000);
+        }
     }
 
     CRadarWnd* RadarWindow()

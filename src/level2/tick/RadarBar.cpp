@@ -71,14 +71,23 @@ BOOL CRadarBar::CreateBar(CWnd* pParentFrame, const RadarBarSetup& setup, BOOL b
         m_list.InsertColumn(nColumn++, c.caption, LVCFMT_CENTER, c.nWidthX * w);
     // Wide enough for every column: the template's width cut the last ones
     // in the list's font.
-    const int cx = ColumnsWidth();
-    if (cx > rcClient.Width()) {
-        CRect rcWindow;
-        GetWindowRect(&rcWindow);
-        MoveWindow(rcWindow.left, rcWindow.top, rcWindow.Width() + cx - rcClient.Width(), rcWindow.Height());
-        m_sizeDocked.cx = m_sizeFloating.cx = cx;
-    }
+    GrowToColumns();
     return TRUE;
+}
+
+void CRadarBar::GrowToColumns()
+{
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    const int cx = ColumnsWidth();
+    if (cx <= rcClient.Width()) return;
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    const int cxWindow = rcWindow.Width() + cx - rcClient.Width();
+    // Grown to the right while the screen has room there, else to the left.
+    const int xLeft = std::max(0, std::min<int>(rcWindow.left, GetSystemMetrics(SM_CXSCREEN) - cxWindow));
+    MoveWindow(xLeft, rcWindow.top, cxWindow, rcWindow.Height());
+    m_sizeDocked.cx = m_sizeFloating.cx = cx;
 }
 
 int CRadarBar::ColumnsWidth() const
@@ -161,6 +170,8 @@ void CRadarBar::ProcessData()
     // A reply of another category leaves the list as it was.
     if (!DecodeRadarReply(pData->m_pReply, pData->m_nReplyLen, m_nCategory, h, rows)) return;
     ApplyRadarPage(m_list, m_nCategory, h, rows, TRUE, kListText);
+    // A figure wider than its column widens it, and the bar with it.
+    if (FitRadarColumns(m_list)) GrowToColumns();
     m_strCaption = RadarSummaryLine(h, GetDataTables().GetTradeDateInt());
     SetWindowText(m_strCaption);
     if (m_nCategory == RADAR_TODAY_SCAN || m_nCategory == RADAR_TRACKING)

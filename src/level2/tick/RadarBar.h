@@ -52,6 +52,8 @@ public:
     void ShowBar(BOOL bShow);
     // The width the bar needs to show all its columns whole.
     int ColumnsWidth() const;
+    // Widens the bar to its columns' width; never narrows it.
+    void GrowToColumns();
 
     virtual void RequestData();
     virtual void CancelData();

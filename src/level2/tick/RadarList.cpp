@@ -60,6 +60,18 @@ void ApplyRadarPage(CListCtrl& list, int nCategory, const RadarReplyHeader& h, c
     }
 }
 
+BOOL FitRadarColumns(CListCtrl& list)
+{
+    BOOL bWidened = FALSE;
+    for (int c = 0; c < list.GetColumnCount(); ++c) {
+        const int cxFit = list.GetColumnFitWidth(c);
+        if (cxFit <= list.GetColumnWidth(c)) continue;
+        list.SetColumnWidth(c, cxFit);
+        bWidened = TRUE;
+    }
+    return bWidened;
+}
+
 namespace {
 
 struct SortContext

@@ -22,6 +22,10 @@ int FindRadarItem(const CListCtrl& list, int nFullCode);
 // column 0 and the code in column 1 for every category.
 void ApplyRadarPage(CListCtrl& list, int nCategory, const RadarReplyHeader& header, const std::vector<RadarRow>& rows,
                     BOOL bNameFirst, COLORREF crText);
+// Widens every column whose caption or rows need more room than it has (a
+// month's move past ten per cent in a column the template gave six
+// figures); never narrows one. TRUE when a column was widened.
+BOOL FitRadarColumns(CListCtrl& list);
 // Sorts the rows by the texts of a column: direction 1 greater first, 3
 // smaller first; category 4 keeps its order.
 void SortRadarList(CListCtrl& list, int nCategory, int nColumn, int nDirection);

@@ -74,6 +74,7 @@ void CRadarView::ProcessData(BOOL)
     // A late reply of another category is dropped whole.
     if (!DecodeRadarReply(pData->m_pReply, pData->m_nReplyLen, m_nCategory, h, rows)) return;
     ApplyRadarPage(m_list, m_nCategory, h, rows, FALSE, 0x00FFFF);
+    FitRadarColumns(m_list);
     m_strSummary = RadarSummaryLine(h, GetDataTables().GetTradeDateInt());
     RestoreSelection();
 }
