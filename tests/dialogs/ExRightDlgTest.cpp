@@ -144,6 +144,16 @@ protected:
 
     static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
 
+    // The stock shown (with its count of records), its newest record opened
+    // with 修改 (the edit dialog takes the next queued values).
+    static void ChangeNewest(CExRightManageDlg* p, int nFullCode, int nRecords)
+    {
+        p->SetStock(nFullCode);
+        EXPECT_EQ(p->m_records.GetSize(), nRecords);
+        p->OnClickRecordList(0);
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+    }
+
     static std::vector<CString> Row(CExRightManageDlg* p, int nRow)
     {
         std::vector<CString> cells;
@@ -499,10 +509,7 @@ TEST_F(ExRightDlgTest, WhatTheUserDidStaysOverTheImportedEvents)
     m_edits.push_back({20100506, "2", "3"});  // 新增 on 000001
     CExRightManageDlg dlg;
     Run(dlg, [&](CExRightManageDlg* p) {
-        p->SetStock(kShanghai);
-        ASSERT_EQ(p->m_records.GetSize(), 2);
-        p->OnClickRecordList(0);
-        Press(p, CExRightManageDlg::IDC_MODIFY);
+        ChangeNewest(p, kShanghai, 2);
         p->OnClickRecordList(1);
         Press(p, CExRightManageDlg::IDC_DELETE);
         p->SetStock(kShenzhen);
@@ -553,10 +560,7 @@ TEST_F(ExRightDlgTest, TheStockOnShowShowsTheImportedListAtOnce)
     m_edits.push_back({0, "9"});  // 修改 the imported 2010-03-01 right after: 红利 9
     CExRightManageDlg dlg;
     Run(dlg, [&](CExRightManageDlg* p) {
-        p->SetStock(kShanghai);
-        ASSERT_EQ(p->m_records.GetSize(), 2);
-        p->OnClickRecordList(0);
-        Press(p, CExRightManageDlg::IDC_MODIFY);
+        ChangeNewest(p, kShanghai, 2);
         Press(p, CExRightManageDlg::IDC_IMPORT);
         EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString("引入完毕!"));
         // The file's events, 2008-06-12 gone, the user's change over its 2009-07-01.
