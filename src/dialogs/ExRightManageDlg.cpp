@@ -306,7 +306,14 @@ void CExRightManageDlg::OnImport()
         ::MessageBox("引入文本除权文件不可读!", "警告", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (nInserted > 0) GetDataTables().ImportExRights(imported);
+    if (nInserted > 0) {
+        // What the user did to the stock on show is noted before the file's
+        // events come, then the stock shows the list they give at once: an
+        // edit made next works on that list, not on the one before.
+        WriteBack();
+        GetDataTables().ImportExRights(imported);
+        if (m_nStockCode > 0) SetStock(m_nStockCode);
+    }
     m_strStatus = nInserted > 0 ? "引入完毕!" : "引入失败!";
     UpdateData(FALSE);
 }

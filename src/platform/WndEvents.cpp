@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <set>
 
 #include "platform/Accel.h"
@@ -316,6 +317,24 @@ bool DeliverAltChordWithoutText(QObject* o, QEvent* e)
     return true;
 }
 
+// A double-click is two quick presses on one window, as the system makes
+// it. Qt makes one of two quick presses wherever they fall, so a window that
+// the first click showed under the pointer (a viewer opened over the row
+// clicked) would take the second press as a double-click of its own: there
+// it is a press only. TRUE for such a double-click, which goes no further.
+bool IsDoubleClickOfAnotherWindow(QObject* o, const QEvent* e)
+{
+    static QPointer<QWindow> s_lastPress, s_pressBefore;
+    auto* pWindow = qobject_cast<QWindow*>(o);
+    if (!pWindow) return false;
+    if (e->type() == QEvent::MouseButtonPress) {
+        s_pressBefore = s_lastPress;
+        s_lastPress = pWindow;
+        return false;
+    }
+    return e->type() == QEvent::MouseButtonDblClick && s_pressBefore != pWindow;
+}
+
 class AppFilter : public QObject
 {
 public:
@@ -331,6 +350,7 @@ protected:
     {
         // The copy without the text comes through here in its turn.
         if (DeliverAltChordWithoutText(o, e)) return true;
+        if (IsDoubleClickOfAnotherWindow(o, e)) return true;
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:

@@ -71,7 +71,7 @@ void CDepositDlg::OnOK()
     if (!ReadValues()) return;
     CString q;
     q.Format("请确认存入资金%3.2f元整?", m_dAmount);
-    if (Confirm(q)) EndDialog(IDOK);
+    ConfirmAndBook(q);
 }
 
 CWithdrawDlg::CWithdrawDlg()
@@ -89,5 +89,5 @@ void CWithdrawDlg::OnOK()
     }
     CString q;
     q.Format("请确认取出资金%3.2f元整?", m_dAmount);
-    if (Confirm(q)) EndDialog(IDOK);
+    ConfirmAndBook(q);
 }

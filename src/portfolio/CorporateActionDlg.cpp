@@ -97,12 +97,13 @@ void CCorporateActionDlg::OnDateChange()
 {
     m_dCash = GetCashBalance(m_time);
     SetMoney(IDC_CASH, m_dCash);
-    // The book pays on the holding of the date the record bears: the
-    // holding and what it brings follow the date.
-    if (m_strCode.IsEmpty()) return;
-    m_nHolding = GetHolding(m_strCode, m_time);
+    // The book pays on the holding of the date the record bears: the list
+    // of stocks held, the holding and what it brings follow the date.
+    FillHeldStockList(m_time);
+    m_nHolding = m_strCode.IsEmpty() ? 0 : GetHolding(m_strCode, m_time);
     SetNumber(m_nHoldingID, m_nHolding);
-    Recalculate();
+    if (m_strCode.IsEmpty()) ShowNoStock();
+    else Recalculate();
 }
 
 BOOL CCorporateActionDlg::CheckStockAndRatio(const char* pszRatioMessage)
@@ -138,6 +139,12 @@ void CDividendDlg::ShowValues()
     SetMoney(IDC_RECEIVED, m_dReceived);
 }
 
+void CDividendDlg::ShowNoStock()
+{
+    m_dReceived = 0;
+    SetMoney(IDC_RECEIVED, m_dReceived);
+}
+
 void CDividendDlg::Recalculate()
 {
     ReadFields();
@@ -161,7 +168,7 @@ void CDividendDlg::OnOK()
     m_strCode = GetSelectedCode();
     CString q;
     q.Format("请确认%s 的分红操作?", GetSelectedText().GetString());
-    if (Confirm(q)) EndDialog(IDOK);
+    ConfirmAndBook(q);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +187,12 @@ BOOL CBonusShareDlg::CreateControls()
 
 void CBonusShareDlg::ShowValues()
 {
+    SetNumber(IDC_OBTAINED, m_nObtained);
+}
+
+void CBonusShareDlg::ShowNoStock()
+{
+    m_nObtained = 0;
     SetNumber(IDC_OBTAINED, m_nObtained);
 }
 
@@ -206,8 +219,7 @@ void CBonusShareDlg::OnOK()
     m_strCode = GetSelectedCode();
     CString q;
     q.Format("请确认%s 的送股操作?", GetSelectedText().GetString());
-    if (!Confirm(q)) return;
-    EndDialog(IDOK);
+    ConfirmAndBook(q);
 }
 
 // ---------------------------------------------------------------------------
@@ -267,12 +279,27 @@ void CRightsIssueDlg::Recalculate()
     if (m_fPrice > 0) dMax = std::min(dEntitled, m_dCash / TypedDecimal(m_fPrice));
     else if (m_dCash <= 0) dMax = 0;  // nothing to pay with and no price to pay
     m_nMax = TruncToInt(dMax + 0.5);
-    // The quantity follows the maximum; one typed or booked stays as the
-    // dialog opens and as the date changes (OK tells when it is too many).
-    const BOOL bKeep = m_bKeepTypedQuantity && IsTyped(IDC_QUANTITY);
-    if (!bKeep && (m_nQuantity < 1 || m_nQuantity > m_nMax)) {
+    // The quantity offered is the maximum and follows it until the user
+    // types one. One typed goes back to the maximum when it is out of range,
+    // but stays as the dialog opens and as the date changes (OK tells when
+    // it is too many), as one booked does.
+    const BOOL bTyped = IsTyped(IDC_QUANTITY);
+    const BOOL bKeep = bTyped && m_bKeepTypedQuantity;
+    if (!bTyped || (!bKeep && (m_nQuantity < 1 || m_nQuantity > m_nMax))) {
+        if (m_nQuantity != m_nMax) m_bFullEntitlement = FALSE;
         m_nQuantity = m_nMax;
-        m_bFullEntitlement = FALSE;
+        SetNumber(IDC_QUANTITY, m_nQuantity);
+    }
+    m_dAmount = AmountInvested();
+    SetNumber(IDC_MAX, m_nMax);
+    SetMoney(IDC_AMOUNT, m_dAmount);
+}
+
+void CRightsIssueDlg::ShowNoStock()
+{
+    m_nMax = 0;
+    if (!IsTyped(IDC_QUANTITY)) {
+        m_nQuantity = 0;
         SetNumber(IDC_QUANTITY, m_nQuantity);
     }
     m_dAmount = AmountInvested();
@@ -308,7 +335,6 @@ void CRightsIssueDlg::OnDateChange()
     // the user ends the date (OnDateDone).
     m_bKeepTypedQuantity = TRUE;
     CCorporateActionDlg::OnDateChange();
-    TakeChosenStock();
     m_bKeepTypedQuantity = FALSE;
 }
 
@@ -352,5 +378,5 @@ void CRightsIssueDlg::OnOK()
     m_strCode = GetSelectedCode();
     CString q;
     q.Format("请确认%s 的配股操作?", GetSelectedText().GetString());
-    if (Confirm(q)) EndDialog(IDOK);
+    ConfirmAndBook(q);
 }

@@ -31,6 +31,8 @@ protected:
     virtual void ReadFields();
     // Shows the dialog's own fields after opening.
     virtual void ShowValues() {}
+    // What the dialog works out, while no stock is held on the date.
+    virtual void ShowNoStock() {}
     // The ratio and "请选择股票代码!" checks of OK; FALSE when one refused.
     BOOL CheckStockAndRatio(const char* pszRatioMessage);
     // The chosen entry's holding, recalculated (the stock choice without
@@ -57,6 +59,7 @@ public:
 protected:
     BOOL CreateControls() override;
     void ShowValues() override;
+    void ShowNoStock() override;
     void OnOK() override;
 };
 
@@ -71,6 +74,7 @@ public:
 protected:
     BOOL CreateControls() override;
     void ShowValues() override;
+    void ShowNoStock() override;
     void OnOK() override;
 };
 
@@ -96,6 +100,7 @@ protected:
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     void ShowValues() override;
+    void ShowNoStock() override;
     void OnOK() override;
     void OnFieldChange(UINT nID) override;
     void OnDateChange() override;

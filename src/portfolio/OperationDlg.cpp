@@ -164,12 +164,16 @@ void COperationDlg::FillHeldStockList(const CTime& date)
             seen.push_back(code);
             if (GetHolding(code, date) > 0) entries.push_back(MakeEntry(code, m_pOwner->GetStockName(code)));
         }
-        // The first stock held, in record order, is the one the dialog starts with.
-        if (!entries.empty()) m_strCode = CString(entries.front().code);
+        // The stock chosen stays while it is held on the date; else the
+        // first stock held then, in record order, and none when none is.
+        const bool bStillHeld = std::any_of(entries.begin(), entries.end(), [this](const StockEntry& e) {
+            return CString(e.code, static_cast<int>(strnlen(e.code, sizeof e.code))) == m_strCode;
+        });
+        if (!bStillHeld) TakeStock(entries.empty() ? CString() : CString(entries.front().code));
     }
     ShowEntries(std::move(entries));
     // Its entry is selected, so the figures it gives are of a stock the box names.
-    if (!m_bEdit) SelectEntry(m_strCode);
+    SelectEntry(m_strCode);
 }
 
 CString COperationDlg::GetSelectedCode() const
@@ -497,6 +501,13 @@ BOOL COperationDlg::ReadRemark()
 BOOL COperationDlg::Confirm(const CString& strQuestion)
 {
     return MessageBox(strQuestion, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void COperationDlg::ConfirmAndBook(const CString& strQuestion)
+{
+    if (!Confirm(strQuestion)) return;
+    if (m_fnBook && !m_fnBook()) return;
+    EndDialog(IDOK);
 }
 
 void COperationDlg::AddDate(UINT nDateID, int y)

@@ -3,6 +3,7 @@
 // holding as of a date, the stock choice lists and the field helpers.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     CString m_strRemark;
     // The current stock (seven-digit full-code text).
     CString m_strCode;
+    // Books the record the dialog's values make once OK is confirmed; FALSE
+    // (the user told) keeps the dialog open with what was typed, for another
+    // try. Without it OK just ends the dialog.
+    std::function<BOOL()> m_fnBook;
 
     // -- the computations every operation dialog uses
     // Money on or before the date, the edited record left out.
@@ -61,6 +66,9 @@ public:
     // Every stock of the table but the indexes / the stocks held on the date,
     // as box entries sorted by six-digit code; the code list follows them.
     void FillStockList();
+    // A new entry's list follows its date: the stock chosen stays chosen
+    // while it is held on the date, else the first held then is (none when
+    // none is). In edit mode the list is the record's stock alone.
     void FillHeldStockList(const CTime& date);
     const std::vector<CString>& GetCodeList() const { return m_codeList; }
     // The code of the selected box entry, empty when none.
@@ -149,6 +157,9 @@ protected:
     BOOL ReadRemark();
     // The question with the caption "股票管理"; TRUE for Yes.
     BOOL Confirm(const CString& strQuestion);
+    // The question; Yes books the record and ends the dialog with OK, a
+    // booking that failed leaves it open as it is.
+    void ConfirmAndBook(const CString& strQuestion);
     // Build the date picker, the remark and OK/Cancel common to the dialogs.
     // Controls are made in the order Tab visits them: the date first, then
     // the dialog's own fields top to bottom, the remark last.

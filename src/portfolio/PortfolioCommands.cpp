@@ -130,9 +130,15 @@ void CPortfolioDlg::NewOperation(TBuild build)
     if (!CheckCanChange()) return;
     TDlg dlg;
     dlg.m_pOwner = this;
+    // OK books the record while the dialog is open: a save that fails
+    // leaves it there with what the user typed, for another try.
+    AccountRecord rec = MakeEmptyRecord();
+    dlg.m_fnBook = [&] {
+        rec = build(dlg);
+        return AppendRecord(rec);
+    };
     if (dlg.DoModal() != IDOK) return;
-    AccountRecord rec = build(dlg);
-    if (AppendRecord(rec)) ShowNewRecord(rec);
+    ShowNewRecord(rec);
 }
 
 void CPortfolioDlg::OnDeposit()
@@ -193,7 +199,15 @@ void CPortfolioDlg::OnModify()
     const AccountRecord* pFound = FindRecord(static_cast<int>(m_pListLedger->GetItemData(nRow)));
     if (!pFound || !CheckCanChange()) return;
     const AccountRecord old = *pFound;
-    AccountRecord rec;
+    AccountRecord rec = old;
+    // OK books the change while the dialog is open: a save that fails
+    // leaves it there with what the user typed, for another try.
+    const auto book = [&](AccountRecord changed) {
+        changed.sequence = old.sequence;
+        if (!RewriteRecord(changed)) return FALSE;
+        rec = changed;
+        return TRUE;
+    };
     switch (old.type) {
     case OP_DEPOSIT:
     case OP_WITHDRAW: {
@@ -202,10 +216,12 @@ void CPortfolioDlg::OnModify()
         CCashDlg& dlg = old.type == OP_DEPOSIT ? static_cast<CCashDlg&>(deposit) : withdraw;
         SetEditMode(dlg, this, old);
         dlg.m_dAmount = old.amount;
+        dlg.m_fnBook = [&] {
+            CChangedRecord changed(old, dlg);
+            changed.Take(kAmount, dlg.m_dAmount);
+            return book(changed.Record());
+        };
         if (dlg.DoModal() != IDOK) return;
-        CChangedRecord changed(old, dlg);
-        changed.Take(kAmount, dlg.m_dAmount);
-        rec = changed.Record();
         break;
     }
     case OP_BUY:
@@ -219,25 +235,30 @@ void CPortfolioDlg::OnModify()
         dlg.m_fRate = old.rate;
         dlg.m_fFee = old.fee;
         dlg.m_dAmount = old.amount;
+        dlg.m_fnBook = [&] {
+            CChangedRecord changed(old, dlg);
+            // Every figure is taken: no || that would stop at the first changed.
+            const bool bFigures = changed.Take(kPrice, dlg.m_fPrice) |
+                                  changed.Take(kQuantity, dlg.m_nQuantity) |
+                                  changed.Take(kRate, dlg.m_fRate) |
+                                  changed.Take(kFee, dlg.m_fFee);
+            AccountRecord& r = changed.Record();
+            if (bFigures) r.amount = TradeAmount(r.type == OP_BUY, r.quantity, r.price, r.rate, r.fee);
+            return book(r);
+        };
         if (dlg.DoModal() != IDOK) return;
-        CChangedRecord changed(old, dlg);
-        // Every figure is taken: no || that would stop at the first changed.
-        const bool bFigures = changed.Take(kPrice, dlg.m_fPrice) |
-                              changed.Take(kQuantity, dlg.m_nQuantity) |
-                              changed.Take(kRate, dlg.m_fRate) |
-                              changed.Take(kFee, dlg.m_fFee);
-        rec = changed.Record();
-        if (bFigures) rec.amount = TradeAmount(rec.type == OP_BUY, rec.quantity, rec.price, rec.rate, rec.fee);
         break;
     }
     case OP_DIVIDEND: {
         CDividendDlg dlg;
         SetEditMode(dlg, this, old);
         dlg.m_fRatio = old.rate;
+        dlg.m_fnBook = [&] {
+            CChangedRecord changed(old, dlg);
+            changed.Take(kRate, dlg.m_fRatio);
+            return book(changed.Record());
+        };
         if (dlg.DoModal() != IDOK) return;
-        CChangedRecord changed(old, dlg);
-        changed.Take(kRate, dlg.m_fRatio);
-        rec = changed.Record();
         break;
     }
     case OP_BONUS: {
@@ -245,13 +266,15 @@ void CPortfolioDlg::OnModify()
         SetEditMode(dlg, this, old);
         dlg.m_fRatio = old.rate;
         dlg.m_nObtained = old.quantity;
+        dlg.m_fnBook = [&] {
+            CChangedRecord changed(old, dlg);
+            // The share count kept is the one worked out when the bonus was
+            // booked: a new ratio or date leaves none.
+            if (changed.Take(kRate, dlg.m_fRatio) || changed.Record().date != old.date)
+                changed.Record().quantity = 0;
+            return book(changed.Record());
+        };
         if (dlg.DoModal() != IDOK) return;
-        CChangedRecord changed(old, dlg);
-        // The share count kept is the one worked out when the bonus was
-        // booked: a new ratio or date leaves none.
-        if (changed.Take(kRate, dlg.m_fRatio) || changed.Record().date != old.date)
-            changed.Record().quantity = 0;
-        rec = changed.Record();
         break;
     }
     case OP_RIGHTS: {
@@ -261,19 +284,20 @@ void CPortfolioDlg::OnModify()
         dlg.m_fPrice = old.price;
         dlg.m_nQuantity = old.quantity;
         dlg.m_dAmount = old.amount;
+        dlg.m_fnBook = [&] {
+            CChangedRecord changed(old, dlg);
+            changed.Take(kRate, dlg.m_fRatio);
+            const bool bFigures = changed.Take(kPrice, dlg.m_fPrice) |
+                                  changed.Take(kQuantity, dlg.m_nQuantity);
+            AccountRecord& r = changed.Record();
+            if (bFigures) r.amount = TradePrincipal(r.quantity, r.price);
+            return book(r);
+        };
         if (dlg.DoModal() != IDOK) return;
-        CChangedRecord changed(old, dlg);
-        changed.Take(kRate, dlg.m_fRatio);
-        const bool bFigures = changed.Take(kPrice, dlg.m_fPrice) |
-                              changed.Take(kQuantity, dlg.m_nQuantity);
-        rec = changed.Record();
-        if (bFigures) rec.amount = TradePrincipal(rec.quantity, rec.price);
         break;
     }
     default: return;
     }
-    rec.sequence = old.sequence;
-    if (!RewriteRecord(rec)) return;
     UpdateLedgerRow(nRow, rec);
     RefreshLedgerFigures();
 }

@@ -216,7 +216,7 @@ void CTradeDlg::OnOK()
     m_strCode = GetSelectedCode();
     CString q;
     q.Format(m_texts.pszConfirm, GetSelectedText().GetString(), m_nQuantity);
-    if (Confirm(q)) EndDialog(IDOK);
+    ConfirmAndBook(q);
 }
 
 // ---------------------------------------------------------------------------
@@ -372,12 +372,19 @@ void CSellDlg::OnQuantityChange()
 void CSellDlg::OnDateChange()
 {
     m_dCash = GetCashBalance(m_time);
-    Recalculate();
-    // The holding follows the date, and so do the figures the dialog filled
-    // in; those typed or booked stay. The focus moves on only when the user
-    // ends the date (OnDateDone).
-    TakeChosenStock();
     SetMoney(IDC_CASH, m_dCash);
+    // The list of stocks held, the holding and the figures the dialog filled
+    // in follow the date; those typed or booked stay while the stock does.
+    // The focus moves on only when the user ends the date (OnDateDone).
+    FillHeldStockList(m_time);
+    if (!m_strCode.IsEmpty()) {
+        TakeChosenStock();
+        return;
+    }
+    m_nHolding = 0;
+    SetNumber(IDC_HOLDING, m_nHolding);
+    m_dAmount = 0;
+    SetMoney(IDC_AMOUNT, m_dAmount);
 }
 
 void CSellDlg::OnDateDone()

@@ -11,6 +11,9 @@
 //   dialog opened again on what it kept shows it), never wrapped or cut;
 // - no Alt letter stands for two controls of one page.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QTreeView>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,12 +33,18 @@
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
 #include "app/ChildView.h"
+#include "data/Goods.h"
 #include "dialogs/ExRightEditDlg.h"
 #include "net/DownloadAfterHoursDlg.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/LoginDlg.h"
 #include "portfolio/TaxRateDlg.h"
+#include "screening_ui/PellanLineSelectDlg.h"
+#include "screening_ui/PellanPickDlg.h"
 #include "screening_ui/QuickCondDlg.h"
+#include "screening_ui/QuickSelectDlg.h"
+#include "screening_ui/XGSuperDlg.h"
+#include "screening_ui/XgTopDlg.h"
 #include "platform/Controls.h"
 #include "platform/Gbk.h"
 #include "platform/PropertySheet.h"
@@ -227,7 +236,21 @@ protected:
         const DialogClass& c = Class();
         std::unique_ptr<CDialog> p = MakeByHand(c.pszName, View());
         if (!p && c.make) p = c.make(View());
+        GiveWhatTheProgramGives(p.get());
         return p;
+    }
+
+    // What the program gives a dialog it runs: the screening dialogs open a
+    // stock double-clicked in the view.
+    void GiveWhatTheProgramGives(CDialog* p)
+    {
+        CChildView* v = View();
+        const auto open = [v](const CString& strCode) { v->RunKeyCommand(strCode); };
+        if (auto* d = dynamic_cast<CQuickSelectDlg*>(p)) d->m_openStock = open;
+        if (auto* d = dynamic_cast<CXGSuperDlg*>(p)) d->m_openStock = open;
+        if (auto* d = dynamic_cast<CXgTopDlg*>(p)) d->m_openStock = open;
+        if (auto* d = dynamic_cast<CPellanLineSelectDlg*>(p)) d->m_openStock = open;
+        if (auto* d = dynamic_cast<CPellanPickDlg*>(p)) d->m_openStock = open;
     }
 
     // Why the table's row is not worked by itself, empty when it is: a page
@@ -250,6 +273,7 @@ protected:
         m_onDialog = [&](CDialog* p) {
             // A box or dialog of its own that the dialog opens on its way.
             if (p != pDlg) {
+                m_nested.push_back(p->GetTemplateID());
                 if (p->IsModal()) p->EndDialog(IDCANCEL);
                 return;
             }
@@ -261,7 +285,7 @@ protected:
             work(p);
             if (p->IsWindow() && p->IsWindowVisible()) p->EndDialog(IDCANCEL);
         };
-        pDlg->DoModal();
+        m_nResult = pDlg->DoModal();
         m_onDialog = nullptr;
         m_bShown = bShown;
     }
@@ -307,7 +331,110 @@ protected:
         return true;
     }
 
+    // What one gesture on the first row of a list, table or tree of the
+    // page left behind (bFound false when the page has no such view).
+    struct RowOutcome
+    {
+        bool bFound = false;
+        bool bEnded = false;
+        int nResult = 0;
+        std::vector<UINT> nested;
+        std::vector<std::string> boxes;
+        int nCurrentRow = -1;
+        bool bExpanded = false;
+        std::vector<int> rows;  // the view's rows
+        int nViewStock = 0;     // the main view's current stock
+        CString strRow;         // the row's text
+        bool bBranch = false;   // a tree's node with nodes under it
+        bool operator==(const RowOutcome& o) const
+        {
+            return bEnded == o.bEnded && nResult == o.nResult && nested == o.nested && boxes == o.boxes &&
+                   nCurrentRow == o.nCurrentRow && bExpanded == o.bExpanded && rows == o.rows &&
+                   nViewStock == o.nViewStock;
+        }
+        std::string Describe() const
+        {
+            std::string s = bEnded ? "ended " + std::to_string(nResult) : std::string("open");
+            for (UINT n : nested) s += ", dialog " + std::to_string(n);
+            for (const std::string& b : boxes) s += ", box \"" + b + "\"";
+            s += ", current row " + std::to_string(nCurrentRow) + (bExpanded ? " expanded" : "");
+            s += ", rows";
+            for (int n : rows) s += " " + std::to_string(n);
+            s += ", view's stock " + std::to_string(nViewStock);
+            return s;
+        }
+    };
+
+    // The lists, tables and trees of the page a user can click into, in the
+    // order the page holds them: with rows, shown, enabled, in the dialog's
+    // own window (not a drop-down list's popup).
+    static std::vector<QAbstractItemView*> RowViews(CDialog* p, CWnd* pPage)
+    {
+        std::vector<QAbstractItemView*> out;
+        for (QAbstractItemView* v : pPage->m_hWnd->findChildren<QAbstractItemView*>()) {
+            if (!v->isVisible() || !v->isEnabled() || v->window() != p->m_hWnd->window()) continue;
+            if (!v->model() || v->model()->rowCount() == 0) continue;
+            out.push_back(v);
+        }
+        return out;
+    }
+
+    // What a user does on a row, through the dialog's window.
+    enum class RowGesture { DoubleClick, ClickAndEnter, Click, ClickAndButton };
+
+    // A fresh dialog; on the page's view its first row worked by the
+    // gesture (the button's id for ClickAndButton).
+    RowOutcome TryRow(size_t nPage, size_t nView, RowGesture g, std::string& strView, int nButton = 0)
+    {
+        RowOutcome out;
+        std::unique_ptr<CDialog> pDlg = Make();
+        m_nested.clear();
+        m_boxes.Clear();
+        RunDialog(pDlg.get(), [&](CDialog* p) {
+            const std::vector<CWnd*> pages = PagesOf(p);
+            if (nPage >= pages.size()) return;
+            ShowPage(p, static_cast<int>(nPage));
+            const std::vector<QAbstractItemView*> views = RowViews(p, pages[nPage]);
+            if (nView >= views.size()) return;
+            out.bFound = true;
+            QPointer<QAbstractItemView> v = views[nView];
+            CWnd* pCtrl = CWnd::FromHandlePermanent(v);
+            for (QWidget* w = v; !pCtrl && w; w = w->parentWidget()) pCtrl = CWnd::FromHandlePermanent(w);
+            strView = std::string(v->metaObject()->className()) + " " + std::to_string(pCtrl ? pCtrl->GetDlgCtrlID() : 0);
+            const QModelIndex idx = v->model()->index(0, 0);
+            v->scrollTo(idx);
+            QApplication::processEvents();
+            const QRect rc = v->visualRect(idx);
+            const QPoint pt = v->viewport()->mapTo(p->m_hWnd, QPoint(rc.left() + std::min(rc.width() / 2, 12), rc.center().y()));
+            out.strRow = QStringToGbk(idx.data().toString());
+            out.bBranch = qobject_cast<QTreeView*>(v.data()) && v->model()->hasChildren(idx);
+            m_nested.clear();
+            m_boxes.Clear();
+            if (g == RowGesture::DoubleClick) {
+                QTest::mouseDClick(WindowOf(p), Qt::LeftButton, Qt::NoModifier, pt);
+            } else {
+                QTest::mouseClick(WindowOf(p), Qt::LeftButton, Qt::NoModifier, pt);
+                if (g == RowGesture::ClickAndEnter) QTest::keyClick(WindowOf(p), Qt::Key_Return);
+                if (g == RowGesture::ClickAndButton) testsupport::ClickControl(p, nButton);
+            }
+            testsupport::PumpFor(30);
+            out.bEnded = !p->IsWindow() || !p->IsWindowVisible();
+            if (v && !out.bEnded) {
+                out.nCurrentRow = v->currentIndex().row();
+                if (auto* pTree = qobject_cast<QTreeView*>(v.data())) out.bExpanded = pTree->isExpanded(idx);
+                out.rows.push_back(v->model() ? v->model()->rowCount() : -1);
+            }
+            out.nViewStock = View()->GetCurrentStock();
+        });
+        out.nResult = out.bEnded ? m_nResult : 0;
+        out.nested = m_nested;
+        for (const CString& t : m_boxes.Texts()) out.boxes.push_back(Utf8(t));
+        return out;
+    }
+
     bool m_bShown = false;
+    int m_nResult = 0;
+    std::vector<UINT> m_nested;
 };
 
 // A figure the program offered, come to by every gesture: the figure the
@@ -502,6 +629,91 @@ TEST_P(DialogFields, AFigureBeyondWhatAFieldKeepsIsToldOrKeptWhole)
             faults.push_back(what + ": typed \"" + Utf8(strTyped) + "\" and OK" + (bTold ? "" : " without a word") +
                              ", kept as \"" + Utf8(strKept) + "\"");
         }
+    EXPECT_EQ(faults, std::vector<std::string>{}) << c.pszName;
+}
+
+// What a double-click on a row of a list, table or tree does where its Part
+// names it: a button's work (科目设置's 加入 and 删除), the row's stock opened
+// in the main view with the dialog left open (the screening results), or
+// the row chosen only (颜色设置's slot list and the screening condition lists,
+// whose Parts give none). A tree with
+// none toggles the node's branch, as the tree control does; any other list
+// does what a click on the row and Enter do.
+enum class DoubleClickWork { ClickAndEnter, Button, OpenStock, ChooseOnly };
+
+struct DoubleClickPart
+{
+    const char* pszClass;
+    int nList;
+    DoubleClickWork work;
+    int nButton;
+};
+
+const DoubleClickPart kDoubleClickParts[] = {
+    {"CColumnSetupDlg", 1113, DoubleClickWork::Button, 1005},
+    {"CColumnSetupDlg", 1114, DoubleClickWork::Button, 1011},
+    {"CDDEFieldDlg", 1113, DoubleClickWork::Button, 1005},
+    {"CDDEFieldDlg", 1114, DoubleClickWork::Button, 1011},
+    {"CQuickSelectDlg", 1014, DoubleClickWork::OpenStock, 0},
+    {"CXGSuperDlg", 1014, DoubleClickWork::OpenStock, 0},
+    {"CXgTopDlg", 1014, DoubleClickWork::OpenStock, 0},
+    {"CPellanLineSelectDlg", 1014, DoubleClickWork::OpenStock, 0},
+    {"CPellanSetPickDlg", 1014, DoubleClickWork::OpenStock, 0},
+    {"CPellanSoarPickDlg", 1014, DoubleClickWork::OpenStock, 0},
+    {"CAppearanceDlg", 1172, DoubleClickWork::ChooseOnly, 0},
+    // The condition lists beside the results: choosing a condition, not a
+    // screening run.
+    {"CXGSuperDlg", 1120, DoubleClickWork::ChooseOnly, 0},
+    {"CXgTopDlg", 1120, DoubleClickWork::ChooseOnly, 0},
+};
+
+// Every list, table and tree of every page, its first row double-clicked
+// through the dialog's window, does what its Part says, or what a click on
+// the row and Enter do.
+TEST_P(DialogFields, ADoubleClickOnARowDoesWhatItsPartSays)
+{
+    const DialogClass& c = Class();
+    if (const std::string strWhy = NotWorkedAlone(); !strWhy.empty()) GTEST_SKIP() << strWhy;
+    std::vector<std::string> faults;
+    int nViews = 0;
+    size_t nPages = 1;
+    {
+        std::unique_ptr<CDialog> pProbe = Make();
+        if (auto* pSheet = dynamic_cast<CPropertySheet*>(pProbe.get())) nPages = static_cast<size_t>(pSheet->GetPageCount());
+    }
+    for (size_t nPage = 0; nPage < nPages; ++nPage) {
+        for (size_t nView = 0;; ++nView) {
+            std::string strView;
+            const RowOutcome byDouble = TryRow(nPage, nView, RowGesture::DoubleClick, strView);
+            if (!m_bShown && m_boxes.Count() > 0) GTEST_SKIP() << "refuses to open: " << Utf8(m_boxes.Texts().front());
+            if (!byDouble.bFound) break;
+            ++nViews;
+            const int nList = std::atoi(strView.substr(strView.rfind(' ') + 1).c_str());
+            DoubleClickWork work = strView.rfind("QTree", 0) == 0 ? DoubleClickWork::ChooseOnly : DoubleClickWork::ClickAndEnter;
+            int nButton = 0;
+            for (const DoubleClickPart& part : kDoubleClickParts)
+                if (part.pszClass == std::string(c.pszName) && part.nList == nList) {
+                    work = part.work;
+                    nButton = part.nButton;
+                }
+            const std::string what = "page " + std::to_string(nPage) + " " + strView + ": a double-click: " + byDouble.Describe();
+            if (work == DoubleClickWork::OpenStock) {
+                const int nCode = static_cast<int>(ParseMarketCode(byDouble.strRow.Left(byDouble.strRow.Find(' '))));
+                if (byDouble.bEnded || byDouble.nViewStock != nCode)
+                    faults.push_back(what + "; wanted the stock of \"" + Utf8(byDouble.strRow) + "\" opened, the dialog open");
+                continue;
+            }
+            const RowGesture oracle = work == DoubleClickWork::ClickAndEnter ? RowGesture::ClickAndEnter
+                                      : work == DoubleClickWork::Button      ? RowGesture::ClickAndButton
+                                                                             : RowGesture::Click;
+            RowOutcome wanted = TryRow(nPage, nView, oracle, strView, nButton);
+            // A tree's own double-click toggles the node's branch.
+            if (strView.rfind("QTree", 0) == 0 && work == DoubleClickWork::ChooseOnly && wanted.bBranch)
+                wanted.bExpanded = !wanted.bExpanded;
+            if (!(byDouble == wanted)) faults.push_back(what + "; wanted: " + wanted.Describe());
+        }
+    }
+    RecordProperty("views", nViews);
     EXPECT_EQ(faults, std::vector<std::string>{}) << c.pszName;
 }
 

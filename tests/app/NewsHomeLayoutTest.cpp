@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "DialogDriver.h"
 #include "LayoutFixture.h"
 #include "NewsHomeLists.h"
 #include "ShellTestSupport.h"
@@ -16,6 +17,7 @@
 #include "news/BroadcastBlock.h"
 #include "news/NewsHome.h"
 #include "news/NewsTextBlock.h"
+#include "news/NewsViewDlg.h"
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
 #include "platform/Dc.h"
@@ -209,4 +211,52 @@ TEST_F(ScreenLayoutNewsHome, TickerBroadcastRowsApartAtEverySize)
                 }
         v->LayoutTickerBlock(1);
     }
+}
+
+// A double-click on a headline through the program's window, as the window
+// system gives it: the first click opens the viewer, centred over the list,
+// and the second press lands on the viewer where it lies over the row. The
+// headline stays open in it, the viewer the first click opened.
+TEST_F(ScreenLayoutNewsHome, ADoubleClickOnAHeadlineOpensIt)
+{
+    m_onDialog = [](CDialog*) {};  // the viewers stay as the clicks leave them
+    CChildView* v = View();
+    v->ShowNewsHome();
+    auto* pPage = dynamic_cast<CNewsHomeBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    blocktest::DrawnTexts drawn;
+    PaintView(drawn);
+    CStockNewsBlock& list = pPage->m_list;
+    ASSERT_FALSE(list.m_rows.empty());
+    QWidget* pView = v->GetSafeHwnd();
+    const auto Global = [pView](const CPoint& pt) { return pView->mapToGlobal(QPoint(pt.x, pt.y)); };
+    // Where the viewer comes: a click on the first headline shows it.
+    testsupport::ClickOnScreen(Global(list.m_rows[0].rcRow.CenterPoint()));
+    ASSERT_NE(list.m_pViewer, nullptr);
+    QWidget* pViewer = list.m_pViewer->GetSafeHwnd();
+    ASSERT_TRUE(pViewer->isVisible());
+    const CRect rcText = list.m_pViewer->m_pInfoBlock->m_rcText;
+    const QRect rcOver(pViewer->mapToGlobal(QPoint(rcText.left, rcText.top)), QSize(rcText.Width(), rcText.Height()));
+    list.m_pViewer.reset();
+    testsupport::PumpFor(50);
+    // Each headline drawn: the point of its title that the viewer's text
+    // covers, where there is one, else its middle.
+    int nUnder = 0;
+    for (size_t i = 0; i < list.m_rows.size(); ++i) {
+        const CRect rcRow = list.m_rows[i].rcRow;
+        if (rcRow.IsRectEmpty()) continue;
+        const QRect rcTitle(Global(rcRow.TopLeft()), QSize(rcRow.Width(), rcRow.Height()));
+        const QRect rcBoth = rcTitle.intersected(rcOver);
+        const QPoint pt = rcBoth.isEmpty() ? rcTitle.center() : rcBoth.center();
+        if (!rcBoth.isEmpty()) ++nUnder;
+        SCOPED_TRACE(std::string("row ") + std::to_string(i) + (rcBoth.isEmpty() ? "" : ", under the viewer"));
+        testsupport::DoubleClickOnScreen(pt);
+        ASSERT_NE(list.m_pViewer, nullptr) << "the headline opened";
+        EXPECT_EQ(list.m_pViewer->m_strNewsId, list.m_rows[i].strNewsId);
+        EXPECT_FALSE(list.m_pViewer->IsClosed());
+        EXPECT_TRUE(list.m_pViewer->GetSafeHwnd()->isVisible()) << "the double-click left it open";
+        list.m_pViewer.reset();
+        testsupport::PumpFor(50);
+    }
+    EXPECT_GT(nUnder, 0) << "a headline under the viewer";
 }

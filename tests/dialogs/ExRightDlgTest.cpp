@@ -144,6 +144,16 @@ protected:
 
     static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
 
+    // The stock shown (with its count of records), its newest record opened
+    // with 修改 (the edit dialog takes the next queued values).
+    static void ChangeNewest(CExRightManageDlg* p, int nFullCode, int nRecords)
+    {
+        p->SetStock(nFullCode);
+        EXPECT_EQ(p->m_records.GetSize(), nRecords);
+        p->OnClickRecordList(0);
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+    }
+
     static std::vector<CString> Row(CExRightManageDlg* p, int nRow)
     {
         std::vector<CString> cells;
@@ -499,10 +509,7 @@ TEST_F(ExRightDlgTest, WhatTheUserDidStaysOverTheImportedEvents)
     m_edits.push_back({20100506, "2", "3"});  // 新增 on 000001
     CExRightManageDlg dlg;
     Run(dlg, [&](CExRightManageDlg* p) {
-        p->SetStock(kShanghai);
-        ASSERT_EQ(p->m_records.GetSize(), 2);
-        p->OnClickRecordList(0);
-        Press(p, CExRightManageDlg::IDC_MODIFY);
+        ChangeNewest(p, kShanghai, 2);
         p->OnClickRecordList(1);
         Press(p, CExRightManageDlg::IDC_DELETE);
         p->SetStock(kShenzhen);
@@ -539,6 +546,40 @@ TEST_F(ExRightDlgTest, WhatTheUserDidStaysOverTheImportedEvents)
     GetDataTables().GetStockExRights(stock, kShenzhen);
     ASSERT_EQ(stock.GetSize(), 2);
     EXPECT_EQ(stock.ElementAt(1)->m_nBonusShares, 300);
+}
+
+// 导入 shows the stock on show with the file's events at once; a change the
+// user had made to it before is noted first and stays over them, and an edit
+// made right after works on the list shown, the imported event kept.
+TEST_F(ExRightDlgTest, TheStockOnShowShowsTheImportedListAtOnce)
+{
+    testsupport::WriteFileBytes(m_dir.file("tvcq.txt"),
+                                "600000,2010-03-01,0,0,0.5,0\r\n600000,2009-07-01,0,0,0.2,0\r\n"
+                                "600036,2010-06-01,0,0,0.2,0.3\r\n");
+    m_edits.push_back({0, "7"});  // 修改 600000's 2009-07-01 before 导入: 红利 7
+    m_edits.push_back({0, "9"});  // 修改 the imported 2010-03-01 right after: 红利 9
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        ChangeNewest(p, kShanghai, 2);
+        Press(p, CExRightManageDlg::IDC_IMPORT);
+        EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString("引入完毕!"));
+        // The file's events, 2008-06-12 gone, the user's change over its 2009-07-01.
+        ASSERT_EQ(p->m_recordList.GetItemCount(), 2);
+        EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2010/03/01", "5", "", "", ""}));
+        EXPECT_EQ(Row(p, 1), (std::vector<CString>{"2009/07/01", "7", "", "", ""}));
+        p->OnClickRecordList(0);
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+        EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2010/03/01", "9", "", "", ""}));
+        Press(p, IDOK);
+    });
+    EXPECT_EQ(m_nEditsShown, 2);
+    const std::vector<std::pair<int, int>> table = {{600000, 20090701}, {600000, 20100301}, {600036, 20100601}};
+    EXPECT_EQ(Keys(SavedFile()), table);
+    CExRightArray stock;
+    GetDataTables().GetStockExRights(stock, kShanghai);
+    ASSERT_EQ(stock.GetSize(), 2);
+    EXPECT_EQ(stock.ElementAt(0)->m_nDividend, 700);  // 2009-07-01
+    EXPECT_EQ(stock.ElementAt(1)->m_nDividend, 900);  // 2010-03-01
 }
 
 // 退出 with a save that fails (full disk, read-only file or folder) says so

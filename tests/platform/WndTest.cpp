@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
+#include <QWindow>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -245,6 +247,47 @@ TEST_F(WndTest, MouseEventsReachHandlersWithFlagsAndClientPoints)
     // Everything went through PreTranslateMessage of the window and its parent.
     EXPECT_EQ(probe.pretranslated.size(), 6u);
     EXPECT_EQ(top.pretranslated.size(), 6u);
+}
+
+// Two quick clicks make a double-click only on one window, as the system
+// makes it: the second of two quick clicks on two windows (a window the
+// first click showed over the point) is a press and a release there.
+TEST_F(WndTest, ADoubleClickIsTwoQuickClicksOnOneWindow)
+{
+    CProbeWnd first, second;
+    ASSERT_TRUE(first.Create("first", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 250, 250), nullptr));
+    ASSERT_TRUE(second.Create("second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(300, 50, 500, 250), nullptr));
+    RunUntil([&] { return first.m_hWnd->isVisible() && second.m_hWnd->isVisible(); });
+    // Press and release through the window system, the clicks 1 ms apart.
+    const auto Click = [](CWnd& wnd) {
+        QWindow* w = wnd.m_hWnd->windowHandle();
+        const QPoint pt(20, 20);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QTest::lastMouseTimestamp += 1;
+            const Qt::MouseButtons state = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QTestPrivate::qtestMouseButtons = state;
+            qt_handleMouseEvent(w, pt, w->mapToGlobal(pt), state, Qt::LeftButton, type, Qt::NoModifier,
+                                QTest::lastMouseTimestamp);
+            QApplication::processEvents();
+        }
+    };
+    const auto Buttons = [](const CProbeWnd& wnd) {
+        std::vector<UINT> out;
+        for (const Call& c : wnd.calls)
+            if (c.msg == WM_LBUTTONDOWN || c.msg == WM_LBUTTONUP || c.msg == WM_LBUTTONDBLCLK) out.push_back(c.msg);
+        return out;
+    };
+    Click(first);
+    Click(second);
+    EXPECT_EQ(Buttons(first), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(Buttons(second), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP})) << "no double-click of its own";
+    second.calls.clear();
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    Click(second);
+    Click(second);
+    EXPECT_EQ(Buttons(second),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
 }
 
 TEST_F(WndTest, WheelGivesDeltaAndScreenPoint)

@@ -1003,3 +1003,167 @@ TEST_F(OperationDlgTest, CorporateActionFiguresFollowTheDate)
 }
 
 }  // namespace
+
+namespace {
+
+// One offered figure of a dialog and one input it is worked from: the figure
+// before and after the input changes, through the user's keys and clicks;
+// a figure the user typed into the field first stays through the change.
+struct OfferedFigureRow
+{
+    const char* pszWhat;
+    std::function<std::unique_ptr<COperationDlg>()> make;
+    int nDateID;
+    std::function<void(COperationDlg*)> setUp;   // the inputs as the user gave them
+    int nField;                                  // the offered figure (or the stock box)
+    const char* pszBefore;
+    std::function<void(COperationDlg*)> change;  // one input changed
+    const char* pszAfter;
+    const char* pszTyped;                        // typed into the field first; nullptr: read-only
+};
+
+// What a field shows; the stock box its chosen entry and how many it offers.
+CString Shown(COperationDlg* p, int nID)
+{
+    if (nID != COperationDlg::IDC_STOCK) return Text(p, nID);
+    auto* pBox = dynamic_cast<CComboBox*>(p->GetDlgItem(nID));
+    CString s;
+    s.Format("%s (%d)", p->GetSelectedText().GetString(), pBox ? pBox->GetCount() : -1);
+    return s;
+}
+
+void ClickAndType(CDialog* p, int nID, const char* pszText, testsupport::ClickAt at)
+{
+    testsupport::ClickControl(p, nID, at);
+    testsupport::TypeText(p, pszText);
+}
+
+// The date typed into its field, year clicked first, taken by Enter.
+void TypeDate(CDialog* p, int nDateID, const char* pszKeys)
+{
+    ClickYear(p, nDateID);
+    TypeIntoDate(p, nDateID, pszKeys);
+    TypeIntoDate(p, nDateID, "E");
+}
+
+// The stock chosen by its code typed into the box (Enter where the box
+// keeps the keyboard: the one with an edit part).
+void TypeStock(CDialog* p, const char* pszCode)
+{
+    CWnd* pBox = p->GetDlgItem(COperationDlg::IDC_STOCK);
+    pBox->SetFocus();
+    // In a box with an edit part the code typed replaces what it shows.
+    if ((pBox->GetStyle() & 0x3) == CBS_DROPDOWN) testsupport::PressKey(p, Qt::Key_A, Qt::ControlModifier);
+    testsupport::TypeText(p, pszCode);
+    if (QApplication::focusWidget() == p->GetDlgItem(COperationDlg::IDC_STOCK)->m_hWnd ||
+        p->GetDlgItem(COperationDlg::IDC_STOCK)->m_hWnd->isAncestorOf(QApplication::focusWidget()))
+        testsupport::PressKey(p, Qt::Key_Return);
+}
+
+}  // namespace
+
+// Every offered figure of the operation dialogs (quantities, amounts, maxima,
+// holdings, prices, the list of stocks) follows each input it is worked from
+// (date, stock, ratio, price) until the user types into it. The account:
+// 600000 bought 5000 on 2010-01-05 and 1000 on 2010-03-01 and sold out on
+// 2010-04-01, 000001 bought 1000 on the trading date 2010-05-06; so on the
+// trading date a corporate action has no stock held before it and 卖出 has
+// 000001 only, on 2010-02-01 both have 600000, and on 2010-05-07 the
+// corporate actions have 000001.
+TEST_F(OperationDlgTest, EveryOfferedFigureFollowsItsInputsUntilTyped)
+{
+    using testsupport::ClickAt;
+    const auto date = [](int nDateID, const char* pszKeys) {
+        return [nDateID, pszKeys](COperationDlg* p) { TypeDate(p, nDateID, pszKeys); };
+    };
+    const auto type = [](int nID, const char* pszText, ClickAt at = ClickAt::Right) {
+        return [nID, pszText, at](COperationDlg* p) { ClickAndType(p, nID, pszText, at); };
+    };
+    const auto steps = [](std::vector<std::function<void(COperationDlg*)>> all) {
+        return [all](COperationDlg* p) {
+            for (const auto& step : all) step(p);
+        };
+    };
+    const auto stock = [](const char* pszCode) { return [pszCode](COperationDlg* p) { TypeStock(p, pszCode); }; };
+    const auto rights = [] { return std::make_unique<CRightsIssueDlg>(); };
+    const auto dividend = [] { return std::make_unique<CDividendDlg>(); };
+    const auto bonus = [] { return std::make_unique<CBonusShareDlg>(); };
+    const auto sell = [] { return std::make_unique<CSellDlg>(); };
+    const auto buy = [] { return std::make_unique<CBuyDlg>(); };
+    constexpr int kAction = CCorporateActionDlg::IDC_DATE;
+    constexpr int kRatio = CCorporateActionDlg::IDC_RATIO;
+    const auto february = date(kAction, "2010R2R1");
+    const auto may7 = date(kAction, "2010R5R7");
+    // 配股 on 2010-02-01: 600000, holding 5000, cash 50000.
+    const auto rightsAt = [&](const char* pszRatio, const char* pszPrice) {
+        return steps({february, type(CRightsIssueDlg::IDC_PRICE, pszPrice), type(kRatio, pszRatio)});
+    };
+    const std::vector<OfferedFigureRow> rows = {
+        {"配股数量 <- 配股比例", rights, kAction, rightsAt("1", "5"), CRightsIssueDlg::IDC_QUANTITY, "500",
+         type(kRatio, ".5"), "750", "300"},
+        {"最大配股数 <- 配股比例", rights, kAction, rightsAt("1", "5"), CRightsIssueDlg::IDC_MAX, "500",
+         type(kRatio, ".5"), "750", nullptr},
+        {"投入金额 <- 配股比例", rights, kAction, rightsAt("1", "5"), CRightsIssueDlg::IDC_AMOUNT, "2500.00",
+         type(kRatio, ".5"), "3750.00", nullptr},
+        {"配股数量 <- 配股价格", rights, kAction, rightsAt("3", "5"), CRightsIssueDlg::IDC_QUANTITY, "1500",
+         type(CRightsIssueDlg::IDC_PRICE, "0"), "1000", "300"},
+        {"投入金额 <- 配股价格", rights, kAction, rightsAt("3", "5"), CRightsIssueDlg::IDC_AMOUNT, "7500.00",
+         type(CRightsIssueDlg::IDC_PRICE, "0"), "50000.00", nullptr},
+        {"配股数量 <- 日期", rights, kAction, rightsAt("1", "5"), CRightsIssueDlg::IDC_QUANTITY, "500",
+         date(kAction, "2010R3R2"), "600", "50"},
+        {"配股数量 <- 日期 (another stock)", rights, kAction, rightsAt("1", "5"), CRightsIssueDlg::IDC_QUANTITY, "500",
+         may7, "100", nullptr},
+        {"配股 股票 <- 日期", rights, kAction, rightsAt("1", "5"), COperationDlg::IDC_STOCK, "600000 浦发银行 (1)",
+         may7, "000001 平安银行 (1)", nullptr},
+        {"配股 持股数量 <- 日期", rights, kAction, rightsAt("1", "5"), CRightsIssueDlg::IDC_HOLDING, "5000", may7,
+         "1000", nullptr},
+        {"配股 股票 <- 日期 (none held before the trading date)", rights, kAction, [](COperationDlg*) {},
+         COperationDlg::IDC_STOCK, " (0)", february, "600000 浦发银行 (1)", nullptr},
+        {"收回金额 <- 分红比例", dividend, kAction, steps({february, type(kRatio, "2")}), CDividendDlg::IDC_RECEIVED,
+         "1000.00", type(kRatio, "5"), "12500.00", nullptr},
+        {"分红 股票 <- 日期", dividend, kAction, steps({february, type(kRatio, "2")}), COperationDlg::IDC_STOCK,
+         "600000 浦发银行 (1)", may7, "000001 平安银行 (1)", nullptr},
+        {"收回金额 <- 日期", dividend, kAction, steps({february, type(kRatio, "2")}), CDividendDlg::IDC_RECEIVED,
+         "1000.00", may7, "200.00", nullptr},
+        {"获取股数 <- 送股比例", bonus, kAction, steps({february, type(kRatio, "3")}), CBonusShareDlg::IDC_OBTAINED,
+         "1500", type(kRatio, ".5"), "1750", nullptr},
+        {"送股 持股数量 <- 日期", bonus, kAction, steps({february, type(kRatio, "3")}), CBonusShareDlg::IDC_HOLDING,
+         "5000", may7, "1000", nullptr},
+        {"卖出 股票 <- 日期", sell, CSellDlg::IDC_DATE, [](COperationDlg*) {}, COperationDlg::IDC_STOCK,
+         "000001 平安银行 (1)", date(CSellDlg::IDC_DATE, "2010R2R1"), "600000 浦发银行 (1)", nullptr},
+        {"卖出 持股数量 <- 日期", sell, CSellDlg::IDC_DATE, [](COperationDlg*) {}, CSellDlg::IDC_HOLDING, "1000",
+         date(CSellDlg::IDC_DATE, "2010R2R1"), "5000", nullptr},
+        {"卖出价格 <- 日期", sell, CSellDlg::IDC_DATE, [](COperationDlg*) {}, CSellDlg::IDC_PRICE, "0.00",
+         date(CSellDlg::IDC_DATE, "2010R2R1"), "10.00", nullptr},
+        {"最大买入数量 <- 买入价格", buy, CBuyDlg::IDC_DATE, stock("600000"), CBuyDlg::IDC_MAX, "10300",
+         type(CBuyDlg::IDC_PRICE, "20", ClickAt::Middle), "5100", nullptr},
+        {"最大买入数量 <- 日期", buy, CBuyDlg::IDC_DATE, stock("600000"), CBuyDlg::IDC_MAX, "10300",
+         date(CBuyDlg::IDC_DATE, "2010R2R1"), "4900", nullptr},
+        {"买入价格 <- 股票", buy, CBuyDlg::IDC_DATE, stock("000001"), CBuyDlg::IDC_PRICE, "0.00", stock("600000"),
+         "10.00", nullptr},
+    };
+    for (const OfferedFigureRow& row : rows) {
+        for (const char* pszTyped : {static_cast<const char*>(nullptr), row.pszTyped}) {
+            SCOPED_TRACE(std::string(row.pszWhat) + (pszTyped ? std::string(", typed ") + pszTyped : ""));
+            Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000),
+                 Trade(OP_BUY, 20100105, "0600000", 10, 5000, 0, 0), Trade(OP_BUY, 20100301, "0600000", 10, 1000, 0, 0),
+                 Trade(OP_SELL, 20100401, "0600000", 12, 6000, 0, 0),
+                 Trade(OP_BUY, 20100506, "1000001", 8, 1000, 0, 0)});
+            m_boxes.Clear();
+            std::unique_ptr<COperationDlg> pDlg = row.make();
+            Run<COperationDlg>(*pDlg, [&](COperationDlg* p) {
+                ASSERT_TRUE(testsupport::ActivateDialog(p));
+                row.setUp(p);
+                EXPECT_EQ(Shown(p, row.nField), CString(row.pszBefore));
+                if (pszTyped) {
+                    ClickAndType(p, row.nField, pszTyped, ClickAt::Middle);
+                    ASSERT_EQ(Shown(p, row.nField), CString(pszTyped)) << "the click selects the offered figure whole";
+                }
+                row.change(p);
+                EXPECT_EQ(Shown(p, row.nField), CString(pszTyped ? pszTyped : row.pszAfter));
+            });
+            EXPECT_EQ(m_boxes.Texts().size(), 0u) << "no message box";
+            if (!row.pszTyped) break;
+        }
+    }
+}

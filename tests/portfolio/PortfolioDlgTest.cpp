@@ -783,26 +783,88 @@ TEST_F(PortfolioDlgTest, TradeAmountAndFeeAddUpToTheFen)
     }
 }
 
-TEST_F(PortfolioDlgTest, NewRecordThatCannotBeSavedIsToldAndNotShown)
+// A save that fails as OK books (a full disk, a read-only account file) is
+// told, and the 存款, 买入 or 修改 dialog stays open with what the user typed;
+// the file and the ledger stay as they were. OK again, once the file can be
+// written, books what is shown.
+TEST_F(PortfolioDlgTest, ARecordThatCannotBeSavedKeepsItsDialogOpenForAnotherTry)
 {
-    WriteTenRecords("a");
-    const std::string before = ReadFileBytes(AccountReal("a"));
-    DialogScript script;
-    RunBook("a", script, [&](CPortfolioDlg* p) {
-        script.Then<CDepositDlg>([](CDepositDlg* d) {
-            Type(d, CDepositDlg::IDC_AMOUNT, "500");
-            Click(d, IDOK);
-        });
-        m_boxes.Clear();
-        {
-            WriteFailure failure(100);
-            Click(p, CPortfolioDlg::IDC_DEPOSIT);
+    struct Case
+    {
+        const char* pszName;
+        int nButton;          // of the book
+        int nRow;             // the ledger row chosen first (修改), or -1
+        std::function<void(CDialog*)> fill;
+        std::vector<std::pair<int, const char*>> typed;  // what the dialog shows after the failure
+        int nRows;            // the ledger's rows after the booking
+    };
+    const std::vector<Case> cases = {
+        {"存款", CPortfolioDlg::IDC_DEPOSIT, -1,
+         [](CDialog* d) {
+             Type(d, CDepositDlg::IDC_AMOUNT, "500");
+             Type(d, COperationDlg::IDC_REMARK, "奖金");
+         },
+         {{CDepositDlg::IDC_AMOUNT, "500"}, {COperationDlg::IDC_REMARK, "奖金"}}, 11},
+        {"买入", CPortfolioDlg::IDC_BUY, -1,
+         [](CDialog* d) {
+             ChooseStock(d, COperationDlg::IDC_STOCK, "600000");
+             Type(d, CBuyDlg::IDC_PRICE, "10.5");
+             Type(d, CBuyDlg::IDC_QUANTITY, "200");
+         },
+         {{CBuyDlg::IDC_PRICE, "10.5"}, {CBuyDlg::IDC_QUANTITY, "200"}}, 11},
+        {"修改", CPortfolioDlg::IDC_MODIFY, 1,
+         [](CDialog* d) { Type(d, CDepositDlg::IDC_AMOUNT, "2500"); },
+         {{CDepositDlg::IDC_AMOUNT, "2500"}}, 10},
+    };
+    for (const Case& c : cases) {
+        for (WriteFault fault : AllWriteFaults()) {
+            SCOPED_TRACE(std::string(c.pszName) + ", " + WriteFaultName(fault));
+            WriteTenRecords("a");
+            const std::string before = ReadFileBytes(AccountReal("a"));
+            DialogScript script;
+            int nShown = 0;
+            RunBook("a", script, [&](CPortfolioDlg* p) {
+                script.Then<COperationDlg>([&](COperationDlg* d) {
+                    ++nShown;
+                    c.fill(d);
+                    {
+                        ScopedWriteFault failing(fault, AccountReal("a"));
+                        m_boxes.Clear();
+                        Click(d, IDOK);
+                        ASSERT_FALSE(Texts().empty());
+                        EXPECT_EQ(Texts().back(), CString(kAccountSaveErrorText));
+                        EXPECT_TRUE(d->IsWindow() && d->IsWindowVisible()) << "the dialog is there for another try";
+                        for (const auto& [nID, pszText] : c.typed) EXPECT_EQ(CString(Text(d, nID)), pszText);
+                        EXPECT_EQ(p->m_records.size(), 10u);
+                        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 10);
+                    }
+                    EXPECT_EQ(ReadFileBytes(AccountReal("a")), before);
+                    Click(d, IDOK);
+                    EXPECT_FALSE(d->IsWindowVisible()) << "booked at the second try";
+                });
+                if (c.nRow >= 0) {
+                    for (int i = 0; i < p->m_pListLedger->GetItemCount(); ++i)
+                        p->m_pListLedger->SetItemState(i, i == c.nRow ? LVIS_SELECTED : 0, LVIS_SELECTED);
+                }
+                Click(p, c.nButton);
+                EXPECT_EQ(p->m_pListLedger->GetItemCount(), c.nRows);
+            });
+            EXPECT_EQ(nShown, 1);
+            EXPECT_EQ(script.Unexpected(), 0);
+            const auto records = ReadAccount("a");
+            ASSERT_EQ(records.size(), static_cast<size_t>(c.nRows));
+            if (c.nButton == CPortfolioDlg::IDC_DEPOSIT) {
+                EXPECT_EQ(double{records.back().amount}, 500);
+            }
+            if (c.nButton == CPortfolioDlg::IDC_BUY) {
+                EXPECT_EQ(records.back().quantity, 200);
+                EXPECT_FLOAT_EQ(records.back().price, 10.5f);
+            }
+            if (c.nButton == CPortfolioDlg::IDC_MODIFY) {
+                EXPECT_EQ(double{records[1].amount}, 2500);
+            }
         }
-        EXPECT_EQ(Texts().back(), CString(kAccountSaveErrorText));
-        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 10);
-        EXPECT_EQ(p->m_records.size(), 10u);
-    });
-    EXPECT_EQ(ReadFileBytes(AccountReal("a")), before);
+    }
 }
 
 TEST_F(PortfolioDlgTest, ModifyAndDelete)

@@ -1,6 +1,7 @@
 #include "DialogDriver.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -69,6 +70,47 @@ void MakeGesture(QWindow* pWindow, const QPoint& pt, Gesture g, char cLetter)
     case Gesture::AltLetter: QTest::keyClick(pWindow, cLetter, Qt::AltModifier); break;
     }
     QApplication::processEvents();
+}
+
+namespace {
+
+QWindow* TopLevelAt(const QPoint& ptGlobal)
+{
+    // Windows are listed as they were made; a later one lies over an earlier.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if ((*it)->isVisible() && (*it)->geometry().contains(ptGlobal)) return *it;
+    return nullptr;
+}
+
+void LeftButtonOnScreen(const QPoint& ptGlobal, QEvent::Type type)
+{
+    QWindow* pWindow = TopLevelAt(ptGlobal);
+    if (!pWindow) return;
+    QTestPrivate::qtestMouseButtons.setFlag(Qt::LeftButton, type == QEvent::MouseButtonPress);
+    QTest::lastMouseTimestamp += 1;
+    qt_handleMouseEvent(pWindow, pWindow->mapFromGlobal(ptGlobal), ptGlobal, QTestPrivate::qtestMouseButtons,
+                        Qt::LeftButton, type, Qt::NoModifier, QTest::lastMouseTimestamp);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+void ClickOnScreen(const QPoint& ptGlobal)
+{
+    LeftButtonOnScreen(ptGlobal, QEvent::MouseButtonPress);
+    LeftButtonOnScreen(ptGlobal, QEvent::MouseButtonRelease);
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+}
+
+void DoubleClickOnScreen(const QPoint& ptGlobal)
+{
+    for (int i = 0; i < 2; ++i) {
+        LeftButtonOnScreen(ptGlobal, QEvent::MouseButtonPress);
+        LeftButtonOnScreen(ptGlobal, QEvent::MouseButtonRelease);
+    }
+    // The next click of the test makes no double-click with these.
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
 }
 
 }  // namespace testsupport

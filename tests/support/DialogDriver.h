@@ -34,4 +34,13 @@ const char* GestureName(Gesture g);
 // Alt letter (cLetter, lower case) are keys to the window.
 void MakeGesture(QWindow* pWindow, const QPoint& pt, Gesture g, char cLetter = 0);
 
+// A double-click at a point of the screen as a window system gives it: each
+// press and release goes to the top-level window under the pointer at that
+// moment (of those there, the one shown last, as a window manager stacks a
+// window it maps), and the two clicks come quick enough to make one
+// double-click. A window the first click showed there takes the second.
+void DoubleClickOnScreen(const QPoint& ptGlobal);
+// One click so.
+void ClickOnScreen(const QPoint& ptGlobal);
+
 }  // namespace testsupport
