@@ -285,8 +285,9 @@ TEST_F(WndTest, ADoubleClickIsTwoQuickClicksOnOneWindow)
     QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
     Click(second);
     Click(second);
-    EXPECT_EQ(Buttons(second),
-              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    // The second press of one window is its double-click, as the system
+    // sends it: no press before it.
+    EXPECT_EQ(Buttons(second), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
     QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
 }
 
