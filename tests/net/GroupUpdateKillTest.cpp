@@ -3,12 +3,6 @@
 // stamp telling which.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +10,7 @@
 
 #include "NetTestSupport.h"
 #include "PowerCut.h"
+#include "SaveKill.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "data/StockGroup.h"
@@ -82,27 +77,6 @@ Classes ClassesOf(const DiskTree& tree)
     return classes;
 }
 
-// Runs the work in a child killed right after its nth disk step; true when
-// it was killed there.
-bool KilledAtDiskStep(int nStep, const std::function<void()>& work)
-{
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Counted as the recording run counted them.
-        std::vector<platform_testing::DiskStep> steps;
-        platform_testing::RecordDiskSteps(&steps);
-        platform_testing::KillAtDiskStep(nStep);
-        work();
-        _exit(0);
-    }
-    if (pid < 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
 TEST(SectorUpdateKill, EachClassHoldsOneDaysWholeSetAfterAKillAnywhere)
 {
     testsupport::TempDir dir;
@@ -156,7 +130,7 @@ TEST(SectorUpdateKill, EachClassHoldsOneDaysWholeSetAfterAKillAnywhere)
     for (const int nStep : points) {
         SCOPED_TRACE("killed after disk step " + std::to_string(nStep) + " of " + std::to_string(nSteps));
         testsupport::WriteDiskTree(root, before);
-        ASSERT_TRUE(KilledAtDiskStep(nStep, [&] { Install(day2); }));
+        ASSERT_TRUE(testsupport::RunKilledAtDiskStep(nStep, [&] { Install(day2); }));
         // The next start.
         RemoveStaleSaveFiles(GetAppFolder(), 6);
         FinishGroupUpdate();

@@ -342,16 +342,18 @@ TEST_F(ChartsSimTest, AnIndexsOwnKLineKeepsTheCountsOfItsDayFile)
             return static_cast<int>(std::count_if(records.begin(), records.end(),
                                                   [](const BarFileRecord& r) { return r.m_nExtra1 != 0; }));
         };
-        // A stock's K-line: the index's day file gets its bars with the counts.
-        {
-            CStockPage page;
-            page.SetStockId(nStock);
+        // The stock's page shown, Enter: its K-line.
+        const auto OpenKLine = [&](CStockPage& page, int nCode) {
+            page.SetStockId(nCode);
             view->m_pPage = &page;
             page.Init();
             page.SetRect(0, 0, 1200, 760);
-            ASSERT_TRUE(page.KeyDown(VK_RETURN));
-            auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
-            ASSERT_NE(pKLine, nullptr);
+            return page.KeyDown(VK_RETURN) ? dynamic_cast<CHisPic*>(page.GetChart()) : nullptr;
+        };
+        // A stock's K-line: the index's day file gets its bars with the counts.
+        {
+            CStockPage page;
+            ASSERT_NE(OpenKLine(page, nStock), nullptr);
             ASSERT_TRUE(PumpUntil([&] { return Counted() > 100; }));
             page.RemoveData();
             view->m_pPage = nullptr;
@@ -359,12 +361,7 @@ TEST_F(ChartsSimTest, AnIndexsOwnKLineKeepsTheCountsOfItsDayFile)
         const int nCounted = Counted();
         // The index's own K-line, its bars all in and written.
         CStockPage page;
-        page.SetStockId(nIndex);
-        view->m_pPage = &page;
-        page.Init();
-        page.SetRect(0, 0, 1200, 760);
-        ASSERT_TRUE(page.KeyDown(VK_RETURN));
-        auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
+        CHisPic* pKLine = OpenKLine(page, nIndex);
         ASSERT_NE(pKLine, nullptr);
         ASSERT_TRUE(PumpUntil([&] {
             return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData && pKLine->m_nDataEnd == pKLine->m_nBarCount;
