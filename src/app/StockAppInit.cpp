@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "controls/ColorTable.h"
+#include "net/GroupUpdateManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/SingleInstance.h"
@@ -54,6 +55,8 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
 
     ReadStartupSettings();
     CreateFolderTree();
+    // Before anything reads the sector files: an update a kill stopped.
+    FinishGroupUpdate();
     RemoveStaleSaves();
     LoadTables();
 

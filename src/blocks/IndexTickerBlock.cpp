@@ -5,6 +5,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/IndexListBlock.h"
 #include "blocks/IndexQuoteBlock.h"
+#include "data/Goods.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 #include "platform/Profile.h"
@@ -42,12 +43,21 @@ CIndexTickerBlock::CIndexTickerBlock()
         pEntry->Init();
         m_arIndexBlocks.push_back(pEntry);
     }
+    for (const int nIndex : {1, FULLCODE_SZ_INDEX}) {
+        auto* pStats = new CIndexQuoteBlock;
+        pStats->m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+        pStats->SetStockId(nIndex);
+        pStats->Init();
+        pStats->m_bHide = TRUE;
+        m_arBreadthBlocks.push_back(pStats);
+    }
 }
 
 CIndexTickerBlock::~CIndexTickerBlock()
 {
     DeletePanes();
     for (CIndexQuoteBlock* p : m_arIndexBlocks) delete p;
+    for (CIndexQuoteBlock* p : m_arBreadthBlocks) delete p;
 }
 
 void CIndexTickerBlock::DeletePanes()
@@ -183,6 +193,7 @@ int CIndexTickerBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 void CIndexTickerBlock::AddData()
 {
     for (CIndexQuoteBlock* p : m_arIndexBlocks) p->AddData();
+    for (CIndexQuoteBlock* p : m_arBreadthBlocks) p->AddData();
     if (m_pBroadcast) m_pBroadcast->AddData();
     if (m_pIndexList) m_pIndexList->AddData();
     if (m_pBigOrderAlert) m_pBigOrderAlert->AddData();
@@ -191,6 +202,7 @@ void CIndexTickerBlock::AddData()
 void CIndexTickerBlock::Data(BOOL)
 {
     for (CIndexQuoteBlock* p : m_arIndexBlocks) p->Data(TRUE);
+    for (CIndexQuoteBlock* p : m_arBreadthBlocks) p->Data(FALSE);
     if (m_pBroadcast) m_pBroadcast->Data(TRUE);
     if (m_pIndexList) m_pIndexList->Data(TRUE);
     if (m_pBigOrderAlert) m_pBigOrderAlert->Data(TRUE);

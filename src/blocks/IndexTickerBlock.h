@@ -57,6 +57,10 @@ public:
     CBlockBase* m_pBigOrderAlert = nullptr;
     int m_nIndexCount = 0;
     std::vector<CIndexQuoteBlock*> m_arIndexBlocks;
+    // The market statistics of Shanghai and Shenzhen, not shown: they keep
+    // the index day-bar stores' advancing and declining counts of the day
+    // current on every screen (the breadth formulas read today's from there).
+    std::vector<CIndexQuoteBlock*> m_arBreadthBlocks;
     BOOL m_bTall = FALSE;
 
 private:

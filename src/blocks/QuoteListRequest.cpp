@@ -1,6 +1,7 @@
 // The page request 11010 of the quote list and its replies: full pages that
 // rewrite the rows and the stock records, pushes that change visible rows.
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <memory>
 
@@ -454,18 +455,42 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
     const std::vector<short>& columns = asked.columns;
     const int nRecordSize = RecordSize(columns);
     const int nFirst = asked.nFirst;
+    // Rows asked by their codes: the server leaves out the codes it does not
+    // know, so a record goes to the row of its code, not to the next row.
+    const std::vector<DWORD>* pAskedCodes = asked.bWindowed ? &PageOrder() : nullptr;
+    const int nRows = static_cast<int>(m_rowList.size());
     BOOL bPastList = FALSE;
     int i = nFirst;
-    for (; i < nFirst + nRecords; ++i) {
+    for (int r = 0; r < nRecords; ++r, ++i) {
         // Rows past the list: applied up to there and not drawn.
-        if (i >= static_cast<int>(m_rowList.size())) {
+        if (i >= nRows) {
             bPastList = TRUE;
             break;
         }
         // A record running past the reply buffer ends the page.
         if (!in.Has(nRecordSize)) break;
-        CQuoteRow* pRow = m_rowList[static_cast<size_t>(i)];
         const int nFullCode = in.Long();
+        if (pAskedCodes) {
+            const int nCodes = std::min<int>(nRows, static_cast<int>(pAskedCodes->size()));
+            int k = i;
+            while (k < nCodes && static_cast<int>((*pAskedCodes)[static_cast<size_t>(k)]) != nFullCode) ++k;
+            if (k >= nCodes) {
+                // A code not asked for: its record is passed over.
+                in.Skip(nRecordSize - 4);
+                --i;
+                continue;
+            }
+            // The rows of the codes passed over keep their stocks, without figures.
+            for (; i < k; ++i) {
+                CQuoteRow* pSkipped = m_rowList[static_cast<size_t>(i)];
+                pSkipped->m_nFullCode = static_cast<int>((*pAskedCodes)[static_cast<size_t>(i)]);
+                pSkipped->m_nBadges = 0;
+                pSkipped->m_fPreClose = 0;
+                std::fill(std::begin(pSkipped->m_fValues), std::end(pSkipped->m_fValues), 0.0f);
+                std::fill(std::begin(pSkipped->m_fPrevValues), std::end(pSkipped->m_fPrevValues), 0.0f);
+            }
+        }
+        CQuoteRow* pRow = m_rowList[static_cast<size_t>(i)];
         pRow->m_nFullCode = nFullCode;
         // A stock the table does not know gets a record, offered to the table
         // once the row has given it its name (the table refuses nameless ones).

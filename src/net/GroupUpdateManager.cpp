@@ -23,6 +23,12 @@ constexpr char kGroupFolder[] = "Group";
 // a leftover of an interrupted update).
 constexpr char kNewGroupFolder[] = "Group.new";
 constexpr char kOldGroupFolder[] = "Group.old";
+// Beside Group while a package is being put in place: the package's size and
+// hash. Written (and on the disk) before the first file of Group changes and
+// removed once the last change is on the disk, so a start that finds it puts
+// the same package in place again from "Group.zip" (FinishGroupUpdate).
+constexpr char kInstallMarkFile[] = "Group.jnl";
+constexpr ULONGLONG kInstallMarkBytes = 64;
 
 int32_t ReadLe32(const BYTE* p)
 {
@@ -42,11 +48,6 @@ BOOL ValidDateTime(int y, int mo, int d, int h, int mi, int s)
 {
     return y >= 1900 && y <= 2999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h <= 23 && mi >= 0 &&
            mi <= 59 && s >= 0 && s <= 59;
-}
-
-BOOL RenameFolder(const CString& strFrom, const CString& strTo)
-{
-    return std::rename(ToRealPath(strFrom).c_str(), ToRealPath(strTo).c_str()) == 0;
 }
 
 // A sector file of the package's classes (a sector, or an index list).
@@ -101,7 +102,78 @@ BOOL MoveFilesInto(const CString& strFrom, const CString& strTo, const char* psz
     return bOk;
 }
 
+// The mark of a package: its size and a hash of its bytes.
+std::string InstallMarkOf(std::string_view package)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : package) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%zu %016llx\n", package.size(), static_cast<unsigned long long>(h));
+    return text;
+}
+
+void DropInstallMark(const CString& strMark)
+{
+    if (DeleteFile(strMark)) SyncFolderEntries(ToRealPath(GetAppFolder()));
+}
+
+// Puts the unpacked package in place; the mark goes once all of it is on
+// the disk. A failure leaves the mark to the next start.
+BOOL InstallPackage(const CString& strApp)
+{
+    const CString strNew = strApp + kNewGroupFolder;
+    const CString strGroup = strApp + kGroupFolder;
+    const CString strMark = strApp + kInstallMarkFile;
+    CGroupUpdateManager::DeleteFolder(strNew);
+    CGroupUpdateManager::DeleteFolder(strApp + kOldGroupFolder);
+    CBundleFile bundle;
+    if (!bundle.Unpack(strApp + kPackageFile, strNew) || !FolderExists(strNew)) {
+        // A package that cannot be unpacked changed nothing of Group.
+        CGroupUpdateManager::DeleteFolder(strNew);
+        DropInstallMark(strMark);
+        return FALSE;
+    }
+    if (!FolderExists(strGroup)) {
+        if (!CreateDirectory(strGroup)) {
+            CGroupUpdateManager::DeleteFolder(strNew);
+            return FALSE;
+        }
+        SyncFolderEntries(ToRealPath(strApp));
+    }
+    // The package's files replace their namesakes one by one; the files the
+    // program keeps in Group (downloaded lists, tags) are not the package's
+    // to remove, and the user's sector classes lie outside it.
+    const BOOL bOk = MoveFilesInto(strNew, strGroup, kUpdateTimeName, FALSE);
+    if (bOk) DropInstallMark(strMark);
+    CGroupUpdateManager::DeleteFolder(strNew);
+    return bOk;
+}
+
 }  // namespace
+
+BOOL FinishGroupUpdate()
+{
+    const CString strApp = GetAppFolder();
+    const CString strMark = strApp + kInstallMarkFile;
+    std::string mark;
+    if (!FileExists(strMark)) {
+        // A cut before the mark: Group is as it was, the unpacked copy goes.
+        CGroupUpdateManager::DeleteFolder(strApp + kNewGroupFolder);
+        return FALSE;
+    }
+    std::string package;
+    if (!ReadPlainFile(strMark, mark, kInstallMarkBytes) ||
+        !ReadPlainFile(strApp + kPackageFile, package, MAX_GROUP_PACKAGE) || mark != InstallMarkOf(package)) {
+        // Not the mark of the package on the disk: nothing to finish.
+        DropInstallMark(strMark);
+        CGroupUpdateManager::DeleteFolder(strApp + kNewGroupFolder);
+        return FALSE;
+    }
+    return InstallPackage(strApp);
+}
 
 BOOL ParseUpdateTime(const CString& strText, int& nDate, int& nTime)
 {
@@ -258,27 +330,13 @@ BOOL CGroupUpdateManager::WritePackage()
 BOOL CGroupUpdateManager::UnpackPackage()
 {
     const CString strApp = GetAppFolder();
-    const CString strNew = strApp + kNewGroupFolder;
-    const CString strGroup = strApp + kGroupFolder;
-    // Leftovers of an interrupted update.
-    DeleteFolder(strNew);
-    DeleteFolder(strApp + kOldGroupFolder);
-    CBundleFile bundle;
-    if (!bundle.Unpack(strApp + kPackageFile, strNew) || !FolderExists(strNew)) {
-        DeleteFolder(strNew);
-        return FALSE;
-    }
-    if (!FolderExists(strGroup)) {
-        const BOOL bOk = RenameFolder(strNew, strGroup);
-        DeleteFolder(strNew);
-        return bOk;
-    }
-    // The package's files replace their namesakes one by one; the files the
-    // program keeps in Group (downloaded lists, tags) are not the package's
-    // to remove, and the user's sector classes lie outside it.
-    const BOOL bOk = MoveFilesInto(strNew, strGroup, kUpdateTimeName, FALSE);
-    DeleteFolder(strNew);
-    return bOk;
+    // The mark goes to the disk before Group changes: from here a kill or a
+    // power cut leaves the next start to put the whole package in place
+    // (FinishGroupUpdate), so no class is left with some of each day's files.
+    std::string package;
+    if (!ReadPlainFile(strApp + kPackageFile, package, MAX_GROUP_PACKAGE)) return FALSE;
+    if (!SaveFileAtomically(strApp + kInstallMarkFile, InstallMarkOf(package))) return FALSE;
+    return InstallPackage(strApp);
 }
 
 BOOL CGroupUpdateManager::DeleteFolder(const CString& strPath)

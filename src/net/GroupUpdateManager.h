@@ -56,8 +56,9 @@ public:
     static BOOL DeleteFolder(const CString& strPath);
     // Writes "Group.zip"; FALSE when it could not be written.
     BOOL WritePackage();
-    // Unpacks "Group.zip" into a fresh folder and puts it in place of
-    // "Group" only when every file was unpacked.
+    // Unpacks "Group.zip" into a fresh folder and puts its files in place in
+    // "Group" only when every file was unpacked. A mark beside Group stands
+    // while they are put in place (see FinishGroupUpdate).
     BOOL UnpackPackage();
 
     CDataTables* m_pTables;
@@ -78,6 +79,12 @@ private:
     int m_nChunkCount;
     int m_nChunksArrived;
 };
+
+// For the start, before anything reads Group: a package whose install a kill
+// or a power cut stopped is put in place whole again from "Group.zip" (every
+// class then holds the new day's files, the stamp last); without one, a copy
+// an update left unpacked goes. TRUE when a package was put in place.
+BOOL FinishGroupUpdate();
 
 // Parses a date and time text ("2024-01-02 15:30:00", "2024/1/2 15:30:00",
 // "20240102 153000", a date alone); FALSE when it is none of these.

@@ -27,6 +27,8 @@ std::atomic<long long> g_failAfter{-1};
 // The step of a save of several files that kills the process (0: none), and
 // the steps taken since it was set.
 std::atomic<int> g_killStep{0};
+std::atomic<int> g_killDiskStep{0};
+std::atomic<int> g_diskStepsTaken{0};
 std::atomic<int> g_stepsTaken{0};
 
 // The list a test records the disk steps in; null when none does.
@@ -818,6 +820,8 @@ void NoteSyncsOnly(bool bOn) { g_bSkipSyncs.store(bOn); }
 void NoteDiskStep(DiskStep::Kind kind, const std::string& path, const std::string& to, long long nAt,
                   std::string_view bytes)
 {
+    const int nKill = g_killDiskStep.load(std::memory_order_relaxed);
+    if (nKill > 0 && g_diskStepsTaken.fetch_add(1) + 1 == nKill) raise(SIGKILL);
     if (!RecordingDiskSteps()) return;
     std::lock_guard lock(g_recordLock);
     if (g_pRecord) g_pRecord->push_back({kind, path, to, nAt, std::string(bytes)});
@@ -834,5 +838,11 @@ void KillAtSaveStep(int nStep)
 }
 
 void ClearKillAtSaveStep() { g_killStep.store(0); }
+
+void KillAtDiskStep(int nStep)
+{
+    g_diskStepsTaken.store(0);
+    g_killDiskStep.store(nStep);
+}
 
 }  // namespace platform_testing

@@ -195,6 +195,10 @@ void ClearWriteFailure();
 // process with SIGKILL, as a kill from outside would.
 void KillAtSaveStep(int nStep);
 void ClearKillAtSaveStep();
+// The same right after the nth disk step of any kind (see DiskStep) this
+// process takes from the call on: a kill at any point of work that writes
+// several files.
+void KillAtDiskStep(int nStep);
 
 // What the program does to the disk, step by step, for a test that works out
 // what a power cut may leave: files made, written, cut, synced; entries

@@ -458,10 +458,12 @@ TEST_F(PowerCut, ASectorFileIsOfOneSaveAlsoInAClassFolderJustMade)
 }
 
 // The day's sector package installed over the day before's: a cut at any
-// moment leaves the old stamp (the next login installs the package again,
-// whole) or the new one with the package's class folders as the package has
-// them, the last day's sector files gone; the user's class is never touched.
-TEST_F(PowerCut, ASectorUpdateIsWholeOnceItsStampIsNew)
+// moment, and again during the next start's own finish of it, leaves after
+// that start every class folder of the package with one day's files, whole:
+// the old stamp with the last day's (the next login installs the package
+// again) or the new one with the package's, the last day's files gone; once
+// the update said it was done, the new. The user's class is never touched.
+TEST_F(PowerCut, ASectorUpdateLeavesEachClassOneDaysWholeSet)
 {
     const std::string root = Root();
     const std::string kOldStamp = "2024-01-02 08:30:00\r\n", kNewStamp = "2024-01-03 08:30:00\r\n";
@@ -470,15 +472,21 @@ TEST_F(PowerCut, ASectorUpdateIsWholeOnceItsStampIsNew)
     before.files["Group/TVGoods.dat"] = "old list";
     before.files["Group/001Hy/001A240102.BLK"] = "a-old";
     before.files["Group/001Hy/002B240102.BLK"] = "b-old";
+    before.files["Group/002Dy/001C240102.BLK"] = "c-old";
     before.files["Mine/Self.BLK"] = "user";
-    before.folders = {"Group", "Group/001Hy", "Mine"};
+    before.folders = {"Group", "Group/001Hy", "Group/002Dy", "Mine"};
     WriteDiskTree(root, before);
-    const std::map<std::string, std::string> newClass = {{"Group/001Hy/001A240103.BLK", "a-new"},
-                                                         {"Group/001Hy/002B240103.BLK", "b-new"}};
+    const std::map<std::string, std::string> oldClasses = {{"Group/001Hy/001A240102.BLK", "a-old"},
+                                                           {"Group/001Hy/002B240102.BLK", "b-old"},
+                                                           {"Group/002Dy/001C240102.BLK", "c-old"}};
+    const std::map<std::string, std::string> newClasses = {{"Group/001Hy/001A240103.BLK", "a-new"},
+                                                           {"Group/001Hy/002B240103.BLK", "b-new"},
+                                                           {"Group/002Dy/001C240103.BLK", "c-new"}};
     const std::string package = testsupport::MakeBundlePackage({{"TVGoods.dat", "new list"},
-                                        {"001Hy\\001A240103.BLK", "a-new"},
-                                        {"001Hy\\002B240103.BLK", "b-new"},
-                                        {"UpdateTime.txt", kNewStamp}});
+                                                                {"001Hy\\001A240103.BLK", "a-new"},
+                                                                {"001Hy\\002B240103.BLK", "b-new"},
+                                                                {"002Dy\\001C240103.BLK", "c-new"},
+                                                                {"UpdateTime.txt", kNewStamp}});
     std::vector<platform_testing::DiskStep> steps;
     {
         testsupport::DiskStepRecorder recorder;
@@ -492,29 +500,61 @@ TEST_F(PowerCut, ASectorUpdateIsWholeOnceItsStampIsNew)
     const auto ClassFiles = [](const DiskTree& tree) {
         std::map<std::string, std::string> files;
         for (const auto& [path, bytes] : tree.files)
-            if (path.compare(0, 12, "Group/001Hy/") == 0) files[path] = bytes;
+            if (path.compare(0, 12, "Group/001Hy/") == 0 || path.compare(0, 12, "Group/002Dy/") == 0)
+                files[path] = bytes;
         return files;
     };
-    ASSERT_EQ(ClassFiles(testsupport::ReadDiskTree(root)), newClass);
+    ASSERT_EQ(ClassFiles(testsupport::ReadDiskTree(root)), newClasses);
+    int nNew = 0, nOld = 0, nFailed = 0;
+    // The start on a tree: what it leaves.
+    const auto Start = [&](const DiskTree& tree) {
+        WriteDiskTree(root, tree);
+        RemoveStaleSaveFiles(GetAppFolder(), 6);
+        FinishGroupUpdate();
+        return testsupport::ReadDiskTree(root);
+    };
+    const auto Check = [&](const DiskTree& cut, const DiskTree& started, bool bReturned, const char* pszWhen) {
+        const auto stamp = started.files.find("Group/UpdateTime.txt");
+        const bool bStampNew = stamp != started.files.end() && stamp->second == kNewStamp;
+        const bool bStampOld = stamp != started.files.end() && stamp->second == kOldStamp;
+        const std::map<std::string, std::string> classes = ClassFiles(started);
+        const bool bGood = started.files.count("Mine/Self.BLK") == 1 &&
+                           (bStampNew ? classes == newClasses && started.files.at("Group/TVGoods.dat") == "new list"
+                                      : bStampOld && !bReturned && classes == oldClasses);
+        nNew += bStampNew;
+        nOld += bStampOld;
+        if (!bGood && ++nFailed <= 3)
+            ADD_FAILURE() << "a cut " << pszWhen << " left\n" << Describe(cut) << "and after the start\n"
+                          << Describe(started);
+    };
     const testsupport::PowerCutStates states = testsupport::PowerCutStatesOf(root, before, steps);
     ASSERT_FALSE(states.after.empty());
-    int nNew = 0, nOld = 0;
+    // States in which the start has the install to finish.
+    std::vector<const DiskTree*> marked;
     for (const bool bReturned : {false, true}) {
         for (const DiskTree& tree : bReturned ? states.after : states.during) {
-            const auto stamp = tree.files.find("Group/UpdateTime.txt");
-            ASSERT_NE(stamp, tree.files.end()) << Describe(tree);
-            EXPECT_EQ(tree.files.count("Mine/Self.BLK"), 1u) << Describe(tree);
-            if (stamp->second == kNewStamp) {
-                ++nNew;
-                EXPECT_EQ(ClassFiles(tree), newClass) << "the new stamp with\n" << Describe(tree);
-                EXPECT_EQ(tree.files.at("Group/TVGoods.dat"), "new list");
-            } else {
-                ++nOld;
-                EXPECT_FALSE(bReturned) << "the update said it was done";
-                EXPECT_EQ(stamp->second, kOldStamp) << Describe(tree);
-            }
+            Check(tree, Start(tree), bReturned, bReturned ? "after the update returned" : "during the update");
+            if (!bReturned && tree.files.count("Group.jnl")) marked.push_back(&tree);
         }
     }
+    ASSERT_FALSE(marked.empty());
+    // A cut again while the start finished the install: from the first such
+    // state, one half way and the last (each start's own cuts are many).
+    for (const DiskTree* pTree : {marked.front(), marked[marked.size() / 2], marked.back()}) {
+        const DiskTree& tree = *pTree;
+        WriteDiskTree(root, tree);
+        std::vector<platform_testing::DiskStep> startSteps;
+        {
+            testsupport::DiskStepRecorder startRecorder;
+            FinishGroupUpdate();
+            startSteps = startRecorder.Take();
+        }
+        const testsupport::PowerCutStates again = testsupport::PowerCutStatesOf(root, tree, startSteps);
+        for (const std::set<DiskTree>* pSet : {&again.during, &again.after})
+            for (const DiskTree& cut : *pSet)
+                if (!(cut == tree)) Check(cut, Start(cut), false, "in the update, then in the start");
+    }
+    EXPECT_EQ(nFailed, 0);
     EXPECT_GT(nNew, 0);
     EXPECT_GT(nOld, 0);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "BlockTestHost.h"
 #include "MessageBoxRecorder.h"
@@ -739,6 +740,76 @@ TEST_F(QuoteListSimTest, ASectorLargerThanOneRequestShowsEveryRowAndRanksItWhole
     EXPECT_EQ(last.nFirstRow + static_cast<int>(last.codes.size()), static_cast<int>(codes.size()));
     EXPECT_TRUE(list.m_ranking.Serials().empty()) << "a local order asks for no ranking";
     host->SaveImage("quote_list_sim_large_sector_last_page.png");
+    list.RemoveData();
+    view->m_pList = nullptr;
+}
+
+// A sector in its file's order of more stocks than one request holds, with
+// codes the server does not know among the rows of a page: each record goes
+// to the row of its code. The rows after an unknown code keep their stocks
+// and show their own figures, the unknown ones stay without, and the page's
+// last row has its figures.
+TEST_F(QuoteListSimTest, ALargeSectorPlacesEachRecordAtItsCodesRow)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    const int nMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
+    std::vector<DWORD> codes;
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->m_nTypeMask & nMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+    ASSERT_GT(codes.size(), static_cast<size_t>((MAX_BODY_SIZE - 15 - 2 * 10) / 4) + 100);
+    // Codes of no stock the server lists: the second row, two in the middle
+    // of the first page, one in the middle of a later page.
+    const std::set<DWORD> unknown = {609990, 609991, 609992, 609993};
+    for (DWORD c : unknown) ASSERT_EQ(GetDataTables().FindStock(static_cast<int>(c)), nullptr);
+    codes.insert(codes.begin() + 1, 609990);
+    codes.insert(codes.begin() + 10, {609991, 609992});
+    codes.insert(codes.begin() + 130, 609993);
+    std::string bytes(4, '\0');
+    bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
+    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
+    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005全部A股991005.BLK", bytes));
+
+    CStockListBlock list;
+    ShowShanghaiA(list);
+    ASSERT_TRUE(WaitForPage());
+    list.BuildIndustryMenu();
+    ASSERT_EQ(list.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+    ASSERT_EQ(list.m_group.m_arCodes, codes);
+    list.m_group.m_nSortField = GRID_FIELD_INDICATOR;
+    list.m_group.m_nSortDir = 0;
+    list.AddData();
+    ASSERT_TRUE(list.IsWindowed());
+    const auto CheckPage = [&](const char* pszWhich) -> int {
+        SCOPED_TRACE(pszWhich);
+        const Page& page = LastPage();
+        EXPECT_FALSE(page.codes.empty());
+        int nUnknown = 0;
+        for (size_t i = 0; i < page.codes.size(); ++i) {
+            const DWORD nAt = codes[static_cast<size_t>(page.nFirstRow) + i];
+            EXPECT_EQ(static_cast<DWORD>(page.codes[i]), nAt) << "row " << page.nFirstRow + static_cast<int>(i) + 1;
+            if (unknown.count(nAt)) {
+                ++nUnknown;
+                EXPECT_EQ(page.lasts[i], 0.0f) << "an unknown code's row has no figures";
+            } else {
+                EXPECT_GT(page.lasts[i], 0.0f) << "row " << page.nFirstRow + static_cast<int>(i) + 1 << " has a price";
+                const CGoods* pGoods = GetDataTables().FindStock(page.codes[i]);
+                EXPECT_NE(pGoods, nullptr);
+                if (pGoods) {
+                    EXPECT_EQ(list.m_visibleRows[i]->GetName(), pGoods->GetName()) << "row " << i + 1;
+                }
+            }
+        }
+        return nUnknown;
+    };
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(CheckPage("the first page"), 3);
+    EXPECT_GT(LastPage().lasts.back(), 0.0f) << "the page's last row";
+    // On to the page that holds the fourth.
+    while (LastPage().nFirstRow + static_cast<int>(LastPage().codes.size()) <= 130) {
+        ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+        ASSERT_TRUE(WaitForPage());
+    }
+    EXPECT_EQ(CheckPage("the page of the fourth"), 1);
     list.RemoveData();
     view->m_pList = nullptr;
 }

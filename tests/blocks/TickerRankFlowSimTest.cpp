@@ -275,6 +275,28 @@ TEST_F(BlocksSim, MarketStatisticsArriveAndCountNoStockBeforeItTrades)
     }
 }
 
+// The strip at the bottom of every screen keeps the day's advancing and
+// declining counts of both markets in the index stores, where the breadth
+// formulas read today's bar: no index page needs to have been opened.
+TEST_F(BlocksSim, TheTickerKeepsTodaysBreadthCountsWithoutTheIndexPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000", "--speed", "0.001"}));
+    CIndexTickerBlock ticker;
+    ticker.Init();
+    ticker.SetRect(0, 951, 1600, 1000);
+    view->m_pBlock = &ticker;
+    ticker.AddData();
+    CIndexDayData& sh = GetDataTables().m_indexBarsSH;
+    CIndexDayData& sz = GetDataTables().m_indexBarsSZ;
+    ASSERT_TRUE(PumpUntil([&] {
+        return sh.m_nUpCount + sh.m_nDownCount > 0 && sz.m_nUpCount + sz.m_nDownCount > 0;
+    })) << "both markets' counts";
+    EXPECT_NE(sh.GetPackedCounts(), 0);
+    EXPECT_NE(sz.GetPackedCounts(), 0);
+    EXPECT_NE(sh.GetPackedCounts(), sz.GetPackedCounts()) << "each market its own";
+    view->m_pBlock = nullptr;
+}
+
 TEST_F(BlocksSim, RankTablesFillAndSurviveARestartThroughTheirCache)
 {
     ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000"}));

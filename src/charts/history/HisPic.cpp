@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 
 #include "blocks/BlockHost.h"
 #include "charts/history/DataWindows.h"
@@ -53,6 +54,20 @@ std::vector<BarFileRecord> ToFileRecords(const BarRecord* pBars, int nFirst, int
         std::memcpy(r.m_fReserved, b.m_fReserved, sizeof(r.m_fReserved));
     }
     return out;
+}
+
+// Gives each record the counts (extra value 1) of the file's record of its
+// date; a date the file does not hold keeps the record's own.
+void KeepStoredCounts(const CString& strPath, BOOL bDay, std::vector<BarFileRecord>& out)
+{
+    std::vector<BarFileRecord> stored;
+    if (out.empty() || !ReadBarFile(strPath, stored, bDay, BAR_FILE_MAX_RECORDS)) return;
+    std::map<int32_t, int32_t> counts;
+    for (const BarFileRecord& r : stored) counts[r.m_nDate] = r.m_nExtra1;
+    for (BarFileRecord& r : out) {
+        const auto it = counts.find(r.m_nDate);
+        if (it != counts.end()) r.m_nExtra1 = it->second;
+    }
 }
 
 // The end of the bars the day file takes: the last whole day's (the trading
@@ -809,8 +824,12 @@ void CHisPic::WriteBackBars(int nFirst, int nEnd)
     if (!BarsToWrite(m_pBars.get(), m_heldBars, m_nBarCount, m_nPeriod, &nFirst, &nEnd)) return;
     std::vector<BarFileRecord> out = ToFileRecords(m_pBars.get(), nFirst, nEnd, TRUE);
     const BOOL bDay = m_nPeriod <= PERIOD_YEAR;
-    pStock->MergeBarFile(bDay ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod),
-                         out.data(), static_cast<short>(out.size()), bDay, m_nPeriod);
+    const CString strPath = bDay ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod);
+    // An index's own bars come without its market's advancing and declining
+    // counts (only the index-bars reply carries them): the counts its file
+    // holds for those bars stay.
+    if (pStock->IsIndex()) KeepStoredCounts(strPath, bDay, out);
+    pStock->MergeBarFile(strPath, out.data(), static_cast<short>(out.size()), bDay, m_nPeriod);
 }
 
 // -- headlines

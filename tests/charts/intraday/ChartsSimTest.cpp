@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "BlockTestHost.h"
 #include "ChartTestSupport.h"
@@ -22,6 +24,7 @@
 #include "charts/history/TechPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
+#include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "formula/FormulaList.h"
@@ -318,6 +321,59 @@ TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
     pAgain->SetPeriod(PERIOD_WEEK);
     EXPECT_TRUE(pAgain->m_tools.empty());
     again.RemoveData();
+}
+
+// The index's day file keeps its market's advancing and declining counts: a
+// stock's K-line writes them (with the index's bars), and the index's own
+// K-line, whose bars come without them, leaves them as they were - opened
+// from its page by Enter as a user would, 000001 and 399001 alike.
+TEST_F(ChartsSimTest, AnIndexsOwnKLineKeepsTheCountsOfItsDayFile)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    CreateDirectory("data\\shenzhen");
+    CreateDirectory("data\\shenzhen\\hisday");
+    for (const auto& [nStock, nIndex] : {std::pair{600000, 1}, std::pair{1000001, 1399001}}) {
+        SCOPED_TRACE(nIndex);
+        CGoods* pIndex = GetDataTables().FindStock(nIndex);
+        ASSERT_NE(pIndex, nullptr);
+        const auto Counted = [&] {
+            std::vector<BarFileRecord> records;
+            if (!ReadBarFile(pIndex->GetHisDayFilePath(PERIOD_DAY), records, TRUE)) return -1;
+            return static_cast<int>(std::count_if(records.begin(), records.end(),
+                                                  [](const BarFileRecord& r) { return r.m_nExtra1 != 0; }));
+        };
+        // The stock's page shown, Enter: its K-line.
+        const auto OpenKLine = [&](CStockPage& page, int nCode) {
+            page.SetStockId(nCode);
+            view->m_pPage = &page;
+            page.Init();
+            page.SetRect(0, 0, 1200, 760);
+            return page.KeyDown(VK_RETURN) ? dynamic_cast<CHisPic*>(page.GetChart()) : nullptr;
+        };
+        // A stock's K-line: the index's day file gets its bars with the counts.
+        {
+            CStockPage page;
+            ASSERT_NE(OpenKLine(page, nStock), nullptr);
+            ASSERT_TRUE(PumpUntil([&] { return Counted() > 100; }));
+            page.RemoveData();
+            view->m_pPage = nullptr;
+        }
+        const int nCounted = Counted();
+        // The index's own K-line, its bars all in and written.
+        CStockPage page;
+        CHisPic* pKLine = OpenKLine(page, nIndex);
+        ASSERT_NE(pKLine, nullptr);
+        ASSERT_TRUE(PumpUntil([&] {
+            return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData && pKLine->m_nDataEnd == pKLine->m_nBarCount;
+        }));
+        // Its own bars have gone to the file, the counts kept.
+        std::vector<BarFileRecord> records;
+        ASSERT_TRUE(ReadBarFile(pIndex->GetHisDayFilePath(PERIOD_DAY), records, TRUE));
+        ASSERT_FALSE(records.empty());
+        EXPECT_GE(Counted(), nCounted) << "the counts a stock's K-line wrote stay";
+        page.RemoveData();
+        view->m_pPage = nullptr;
+    }
 }
 
 class ChartsSimMoveTest : public ChartsSimTest, public ::testing::WithParamInterface<const char*>
