@@ -14,6 +14,7 @@
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "controls/ColorTable.h"
+#include "platform/PlantedFault.h"
 #include "platform/TextRecord.h"
 #include "platform/Dc.h"
 
@@ -134,6 +135,14 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
             cell.m_fPrevValue = m_fPrevValues[j];
         } else {
             cell.m_fValue = cell.m_fPrevValue = 0;
+        }
+        if (planted_fault::Planted(planted_fault::Fault::ColumnTooNarrow) && j == 2) {
+            // The planted fault: the column 8 px narrower than its figure.
+            CDC measure;
+            if (measure.CreateCompatibleDC(nullptr)) {
+                const int nInk = cell.MeasureWidth(&measure);
+                if (nInk > 8) cell.m_rect.left = cell.m_rect.right - (nInk - 8);
+            }
         }
         cell.Draw(pDC, FALSE, nState, m_nBadges, 0, CString());
     }

@@ -8,6 +8,7 @@
 #include "controls/ColorTable.h"
 #include "data/Goods.h"
 #include "level2/L2Common.h"
+#include "platform/PlantedFault.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
@@ -161,7 +162,7 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
     const int dh = std::max<int>(L2DigitCell().cy, pDC->GetTextExtent("获利率").cy + 2);
     const UINT kFormat = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     const int nGap = std::max<int>(pDC->GetTextExtent("0", 1).cx, 4);
-    const int nBottom = bottom - 1;
+    int nBottom = bottom - 1;
     int y = top + 1;
     // A label and its figure on one row when both fit with a gap between
     // them, else the figure on a row of its own under its label.
@@ -186,6 +187,11 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
     FormatChipRows(s, bFund, rows);
     for (int i = 0; i < CHIP_TEXT_ROWS; ++i) {
         if (i != CHIP_BAR_ROW) {
+            // The planted fault: the last row below the panel.
+            if (i == CHIP_TEXT_ROWS - 1 && planted_fault::Planted(planted_fault::Fault::ChipsRowBelowPanel)) {
+                y = bottom;
+                nBottom = bottom + 2 * dh;
+            }
             row(rows[i].label, rows[i].value);
             continue;
         }

@@ -14,6 +14,8 @@
 #include "level2/L2Records.h"
 #include "level2/PriceTableBlock.h"
 #include "net/SockData.h"
+#include "platform/PlantedFault.h"
+#include "platform/TextRecord.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
@@ -270,7 +272,14 @@ void CQuoteBoardBlock::DrawCells(CDC* pDC, BOOL bFill)
         CQuoteCell& c = m_cells[i];
         c.m_bNoTrade = bNoTrade;
         if (bMeasure) FitFigureToCell(&measure, c, RowFace(i));
+        // The cell the board gives the figure: it stays inside.
+        text_record::CellBox cell(pDC, c.m_rect);
+        const CRect rcCell = c.m_rect;
+        // The planted fault: an inner cell's figure 3 px past its cell.
+        if (planted_fault::Planted(planted_fault::Fault::FigurePastCell) && c.m_rect.right < m_rect.right - 20)
+            c.m_rect.OffsetRect(3, 0);
         c.Draw(pDC, bFill, CELL_STATE_NORMAL, 0, 0, CString());
+        c.m_rect = rcCell;
     }
 }
 

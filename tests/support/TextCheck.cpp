@@ -35,6 +35,9 @@ const char* KindName(TextFinding::Kind kind)
     case TextFinding::AtEdge: return "against the window's edge";
     case TextFinding::OnLine: return "against a separator line";
     case TextFinding::CutAlike: return "cut alike";
+    case TextFinding::Broken: return "a broken double-byte character in";
+    case TextFinding::OnInk: return "over a shape drawn before it";
+    case TextFinding::OutOfBox: return "out of its cell";
     }
     return "";
 }
@@ -92,6 +95,14 @@ bool OnOneLine(const QRect& a, const QRect& b)
     return 2 * nShared >= std::min(a.height(), b.height());
 }
 
+// The ink inside the box its caller gave it: a cell both ways, a DrawText
+// rectangle across only.
+bool InBox(const QRect& core, const QRect& box, bool bCell)
+{
+    if (core.left() < box.left() || core.right() > box.right()) return false;
+    return !bCell || (core.top() >= box.top() && core.bottom() <= box.bottom());
+}
+
 // A column's separator: a line one or two pixels wide, upright.
 bool IsSeparator(const QRect& r)
 {
@@ -110,6 +121,8 @@ std::string TextFinding::Describe() const
     s += " at " + RectText(ink);
     if (kind == Cut) s += ", shows " + RectText(shows);
     if (kind == OutOfBlock) s += ", block " + RectText(shows);
+    if (kind == OutOfBox) s += ", cell " + RectText(shows);
+    if (kind == OnInk) s += ", under it " + RectText(shows);
     if (kind == LeftOutRoom) s += ", room " + RectText(shows);
     if (!strBlock.empty()) s += " [" + strBlock + "]";
     return s;
@@ -146,6 +159,16 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             shown.erase(std::remove_if(shown.begin(), shown.end(),
                                        [&](const Shown& s) { return !s.visible.intersects(s.text.rect); }),
                         shown.end());
+        // And the shapes under it.
+        std::vector<Ink>& inks = it->second.inks;
+        inks.erase(std::remove_if(inks.begin(), inks.end(),
+                                  [&](Ink& ink) {
+                                      if (!ink.area.boundingRect().intersects(bounds) || !ink.area.intersects(area))
+                                          return false;
+                                      ink.area -= area;
+                                      return ink.area.isEmpty();
+                                  }),
+                   inks.end());
         // And the lines under it.
         std::vector<QRegion>& marks = it->second.marks;
         marks.erase(std::remove_if(marks.begin(), marks.end(),
@@ -162,20 +185,37 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             if (e.visible.intersects(e.rect)) {
                 Surface& surface = surfaces[e.surface];
                 surface.size = e.surfaceSize;
-                surface.shown.push_back({e, e.visible, {}});
+                // What was drawn before under the glyphs: a fill or picture
+                // under the whole text is its ground; any other shape, line
+                // or part of a fill under it shows through it.
+                QRegion under;
+                const QRect core = e.rect.adjusted(1, 1, -1, -1);
+                if (!core.isEmpty())
+                    for (const Ink& ink : surface.inks) {
+                        if (!ink.area.boundingRect().intersects(core) || !ink.area.intersects(core)) continue;
+                        if (ink.bSolid && QRegion(core).subtracted(ink.area).isEmpty()) continue;
+                        under += ink.area & core;
+                    }
+                surface.shown.push_back({e, e.visible, {}, under & e.visible});
             }
             break;
-        case EventKind::Fill:
-            cover(e.surface, e.area.isEmpty() ? QRegion(e.rect) : e.area, e.rect);
+        case EventKind::Fill: {
+            const QRegion area = e.area.isEmpty() ? QRegion(e.rect) : e.area;
+            cover(e.surface, area, e.rect);
+            Surface& surface = surfaces[e.surface];
+            surface.size = e.surfaceSize;
             // A frame's or a separator's side filled a pixel wide is a line.
-            if (IsSeparator(e.rect)) surfaces[e.surface].marks.push_back(QRegion(e.rect));
+            if (IsSeparator(e.rect)) surface.marks.push_back(QRegion(e.rect));
+            surface.inks.push_back({area, true});
             break;
+        }
         case EventKind::Mark: {
             Surface& surface = surfaces[e.surface];
             surface.size = e.surfaceSize;
             for (Shown& s : surface.shown)
                 if (e.rect.intersects(s.text.rect) && e.area.intersects(s.text.rect)) s.crossed += e.area & s.text.rect;
             surface.marks.push_back(e.area);
+            surface.inks.push_back({e.area, false});
             break;
         }
         case EventKind::Copy: {
@@ -194,6 +234,10 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             cover(e.surface, QRegion(e.rect), e.rect);
             Surface& to = surfaces[e.surface];
             to.size = e.surfaceSize;
+            // The copied picture is ink on its destination: a ground where
+            // it lies under a whole text, its lines apart.
+            to.inks.push_back({QRegion(e.rect), true});
+            for (const QRegion& m : carriedMarks) to.inks.push_back({m, false});
             for (Shown s : carried) {
                 // The copy's text lies where it was drawn, moved by the shift.
                 s.text.rect.translate(shift);
@@ -201,6 +245,8 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
                 s.text.blockRect.translate(shift);
                 s.visible = (s.visible & from).translated(shift);
                 s.crossed = (s.crossed & from).translated(shift);
+                s.under = (s.under & from).translated(shift);
+                if (!s.text.box.isNull()) s.text.box.translate(shift);
                 to.shown.push_back(s);
             }
             to.marks.insert(to.marks.end(), carriedMarks.begin(), carriedMarks.end());
@@ -240,12 +286,17 @@ std::vector<TextFinding> TextCheck::Findings() const
             // The ink's outermost pixels are the glyphs' anti-aliased fringe.
             const QRect core = e.rect.adjusted(1, 1, -1, -1);
             const std::string strText = TextUtf8(e.text), strBlock = TextUtf8(e.block);
+            if (e.bBroken) add({TextFinding::Broken, strText, {}, strBlock, e.rect, ink});
             if (!QRegion(core).subtracted(s.visible).isEmpty())
                 add({TextFinding::Cut, strText, {}, strBlock, e.rect, ink});
             else if (s.crossed.intersects(core))
                 add({TextFinding::Crossed, strText, {}, strBlock, e.rect, s.crossed.boundingRect()});
+            else if (!s.under.isEmpty())
+                add({TextFinding::OnInk, strText, {}, strBlock, e.rect, s.under.boundingRect()});
             else if (!e.block.IsEmpty() && !e.blockRect.contains(core))
                 add({TextFinding::OutOfBlock, strText, {}, strBlock, e.rect, e.blockRect});
+            else if (!e.box.isNull() && !InBox(core, e.box, e.bCellGiven))
+                add({TextFinding::OutOfBox, strText, {}, strBlock, e.rect, e.box});
             if (!IsFigure(e.text)) continue;
             if (m_nEdgeGap > 0 && !surface.size.isEmpty() &&
                 (ink.left() < m_nEdgeGap || ink.right() >= surface.size.width() - m_nEdgeGap))
