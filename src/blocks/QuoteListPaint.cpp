@@ -273,12 +273,16 @@ void CQuoteListBlock::LayoutColumns(CDC* pDC)
 {
     if (m_nFirstColWidth <= 0 || m_fields.size() < 2) return;
     int nNameWidth = m_nFirstColWidth;
-    // The index sectors' names are longer than the stored names.
-    if (m_nListSource == 6 && pDC) {
-        CBlockHost* pHost = GetBlockHost();
-        for (int e = 0; pHost && e < m_nRowsPerPage && e < static_cast<int>(m_rowList.size()); ++e) {
+    // The index sectors' names are longer than the stored names: in their
+    // own list and in any other that shows one (a user's sector may hold
+    // them), the column takes the longest of the page.
+    if (CBlockHost* pHost = GetBlockHost(); pHost && pDC) {
+        const int nFirst = m_nListSource == 6 ? 0 : std::max<int>(0, m_nTopRow);
+        const int nEnd = std::min<int>(nFirst + m_nRowsPerPage, static_cast<int>(m_rowList.size()));
+        for (int e = nFirst; e < nEnd; ++e) {
+            const int nFullCode = m_rowList[static_cast<size_t>(e)]->m_nFullCode;
             CString strName;
-            if (pHost->GetSectorIndexName(m_rowList[static_cast<size_t>(e)]->m_nFullCode, strName))
+            if ((m_nListSource == 6 || IsSectorIndexCode(nFullCode)) && pHost->GetSectorIndexName(nFullCode, strName))
                 nNameWidth = std::max<int>(nNameWidth, pDC->GetTextExtent(strName + "多二").cx);
         }
     }

@@ -162,7 +162,8 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
     const int dh = std::max<int>(L2DigitCell().cy, pDC->GetTextExtent("获利率").cy + 2);
     const UINT kFormat = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     const int nGap = std::max<int>(pDC->GetTextExtent("0", 1).cx, 4);
-    int nBottom = bottom - 1;
+    // The planted fault: the rows go on to one half below the panel.
+    const int nBottom = planted_fault::Planted(planted_fault::Fault::ChipsRowBelowPanel) ? bottom + dh / 2 : bottom - 1;
     int y = top + 1;
     // A label and its figure on one row when both fit with a gap between
     // them, else the figure on a row of its own under its label.
@@ -187,11 +188,6 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
     FormatChipRows(s, bFund, rows);
     for (int i = 0; i < CHIP_TEXT_ROWS; ++i) {
         if (i != CHIP_BAR_ROW) {
-            // The planted fault: the last row below the panel.
-            if (i == CHIP_TEXT_ROWS - 1 && planted_fault::Planted(planted_fault::Fault::ChipsRowBelowPanel)) {
-                y = bottom;
-                nBottom = bottom + 2 * dh;
-            }
             row(rows[i].label, rows[i].value);
             continue;
         }

@@ -340,11 +340,14 @@ void CTechPic::DrawHighLowLabels(CDC* pDC, HighLowRecord* pRec)
         s.Format("%.2f", fPrice);
         const CSize ext = pDC->GetTextExtent(s);
         LabelPlace p = PlaceLabel(ext, pt, pt.x > m, bHigh, shapes, room);
-        if (bHigh && planted_fault::Planted(planted_fault::Fault::LabelIntoCandle)) plantIntoBar(p, pt, ext);
+        const bool bPlanted = bHigh && planted_fault::Planted(planted_fault::Fault::LabelIntoCandle);
+        if (bPlanted) plantIntoBar(p, pt, ext);
         pDC->MoveTo(pt.x, pt.y);
         pDC->LineTo(p.lead.x, p.lead.y);
-        // With no clear place the figure keeps the pane's ground under it.
-        if (!p.bFree) pDC->FillSolidRect(&p.box, ChartColor(0));
+        // The figure keeps the pane's ground under it: with no clear place
+        // over what it stands on, in a clear one over the grid lines, which
+        // the placing does not avoid and which read through its digits.
+        if (!bPlanted) pDC->FillSolidRect(&p.box, ChartColor(0));
         DrawChartText(pDC, s, CRect(p.box.left, p.box.top, p.box.right + 1, p.box.bottom), DT_LEFT | DT_SINGLELINE);
         shapes.Add(p.box);
         shapes.Add(SegmentRect(pt, p.lead));
