@@ -298,7 +298,13 @@ void CQuoteBoardBlock::DrawArrow(CDC* pDC)
     pDC->FillSolidRect(&m_rcArrow, kDark);
     m_nArrowShown = ArrowShown();
     const CPoint pt = ArrowPlace();
-    if (m_nArrowShown != 2) (m_nArrowShown == 1 ? m_picDown : m_picUp).Draw(pDC, pt.x, pt.y);
+    if (m_nArrowShown == 2) return;
+    const CPicture& pic = m_nArrowShown == 1 ? m_picDown : m_picUp;
+    // On rows lower than the picture it is drawn as high as its box: at its
+    // own size it reached into the figures of the row below.
+    const int nSide = std::min(pic.GetHeight(), m_rcArrow.bottom - pt.y);
+    if (nSide >= pic.GetHeight()) pic.Draw(pDC, pt.x, pt.y);
+    else if (nSide > 0) pic.Draw(pDC, CRect(pt.x, pt.y, pt.x + nSide * pic.GetWidth() / std::max(pic.GetHeight(), 1), pt.y + nSide));
 }
 
 void CQuoteBoardBlock::RefreshArrow(CDC* pDC)

@@ -146,11 +146,12 @@ void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, cons
     g_recorder(e);
 }
 
-void Fill(DcState& st, const QRect& logicalRect)
+void Fill(DcState& st, const QRect& logicalRect, COLORREF colour)
 {
     if (!g_recorder) return;
     Event e;
     e.kind = EventKind::Fill;
+    e.colour = colour;
     Stamp(st, e);
     QRegion r(st.ToDevice(logicalRect));
     if (st.attr.hasClip) r &= st.attr.clip;
@@ -162,11 +163,12 @@ void Fill(DcState& st, const QRect& logicalRect)
 namespace {
 
 // An area event of the kind where the clip lets it show.
-void RecordArea(DcState& st, const QRegion& logicalArea, EventKind kind)
+void RecordArea(DcState& st, const QRegion& logicalArea, EventKind kind, COLORREF colour = kManyColours)
 {
     if (!g_recorder) return;
     Event e;
     e.kind = kind;
+    e.colour = colour;
     Stamp(st, e);
     e.area = VisibleArea(st, logicalArea);
     e.rect = e.area.boundingRect();
@@ -175,7 +177,10 @@ void RecordArea(DcState& st, const QRegion& logicalArea, EventKind kind)
 
 }  // namespace
 
-void FillArea(DcState& st, const QRegion& logicalArea) { RecordArea(st, logicalArea, EventKind::Fill); }
+void FillArea(DcState& st, const QRegion& logicalArea, COLORREF colour)
+{
+    RecordArea(st, logicalArea, EventKind::Fill, colour);
+}
 
 void Mark(DcState& st, const QRegion& logicalArea) { RecordArea(st, logicalArea, EventKind::Mark); }
 

@@ -28,6 +28,9 @@ enum class EventKind
     Shortened,  // a text the program cut to its room, with a mark that text is missing
 };
 
+// The colour of a picture's fill: no one colour.
+constexpr COLORREF kManyColours = 0xFF000000;
+
 // Where the caller placed a text by: its left end, its middle or its right end.
 enum class Side
 {
@@ -68,7 +71,8 @@ struct Event
     // Text: its bytes hold a broken double-byte character (a lead byte
     // without its trail byte).
     bool bBroken = false;
-    // Text: where it was placed by, and its colour.
+    // Text: where it was placed by, and its colour. Fill: its colour (a
+    // picture or copied bitmap: kManyColours).
     Side side = Side::Left;
     COLORREF colour = 0;
     // The block painting (named by its painter), empty when none.
@@ -122,10 +126,11 @@ extern bool g_bOn;
 // caller's logical box when the text is drawn unclipped in one.
 void Text(gdi_detail::DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip,
           QPoint anchor, Side side, const QRect* pBox = nullptr);
-void Fill(gdi_detail::DcState& st, const QRect& logicalRect);
+// Fills in a solid colour; their colour kept (a text's ground is one colour).
+void Fill(gdi_detail::DcState& st, const QRect& logicalRect, COLORREF colour);
 // A shape filled with a solid brush, or a line drawn with a solid pen (with
 // a copying drawing mode): the logical pixels.
-void FillArea(gdi_detail::DcState& st, const QRegion& logicalArea);
+void FillArea(gdi_detail::DcState& st, const QRegion& logicalArea, COLORREF colour);
 // A picture drawn over the logical rectangle: ink that covers what lies there.
 void Picture(gdi_detail::DcState& st, const QRect& logicalRect);
 void Mark(gdi_detail::DcState& st, const QRegion& logicalArea);

@@ -527,8 +527,13 @@ TEST_F(TextCheckWalk, UserSector)
         Mouse(QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
         ASSERT_EQ(View()->m_pBlock, pList) << "the list sorted in place";
-        ASSERT_TRUE(rowsIn()) << "sorted by header " << nColumn << " (field " << pList->m_group.m_nSortField
-                              << "): page due " << pList->IsPageDue() << ", " << pList->m_visibleRows.size() << " rows";
+        // A user waits a while for a new order; one that never comes is
+        // reported and the next order tried.
+        if (!Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 60000)) {
+            ADD_FAILURE() << "sorted by header " << nColumn << " (field " << pList->m_group.m_nSortField
+                          << "): no page in a minute, " << pList->m_visibleRows.size() << " rows";
+            continue;
+        }
         const CGridField* pSorted = pList->m_fields[static_cast<size_t>(std::max(0, pList->m_nSortCol))];
         const std::string strSort = "sorted by column " + std::to_string(pList->m_nSortCol) + " (" +
                                     GbkToUtf8(pSorted->GetHeaderTitle()) + ", field " +
@@ -902,10 +907,11 @@ TEST_F(TextCheckWalk, AccountBook)
 
 // The check itself: each fault planted one at a time into the drawing (a
 // high label 6 px into its bar, a list column 8 px narrower than its figure,
-// a board's inner figure 3 px past its cell, the 筹码 panel's last row below
-// the panel, a news title cut inside a double-byte character) fails the
-// screen that shows it, with the finding of its kind, which the same screen
-// unplanted does not have.
+// a board's inner figure 3 px past its cell, a news title cut inside a
+// double-byte character) fails the screen that shows it, with the finding of
+// its kind, which the same screen unplanted does not have. The 筹码 panel's
+// row below the panel is the cost panel's own test: the walk's 筹码 screen
+// shows no cost rows yet.
 TEST_F(TextCheckWalk, PlantedFaults)
 {
     PLACE_OR_SKIP();
@@ -920,7 +926,6 @@ TEST_F(TextCheckWalk, PlantedFaults)
         {Fault::LabelIntoCandle, "K-line period 1", {Kind::OnInk, Kind::Crossed, Kind::Cut}},
         {Fault::ColumnTooNarrow, "list 60 first page", {Kind::Cut}},
         {Fault::FigurePastCell, "stock page", {Kind::OutOfBox}},
-        {Fault::ChipsRowBelowPanel, "K-line page 筹码", {Kind::OutOfBlock}},
         {Fault::TitleCutInCharacter, "news", {Kind::Broken}},
     };
     // Findings of the kinds named, one line each.
@@ -951,6 +956,7 @@ TEST_F(TextCheckWalk, PlantedFaults)
                     testing::PrintToString(after).c_str());
         EXPECT_GT(after.size(), before.size()) << "the planted fault found; unplanted: " << testing::PrintToString(before);
         if (after.size() > before.size()) continue;
+        for (const std::string& line : check.ShownTextLines()) std::printf("  shown %s\n", line.c_str());
         SavePicture(View()->GetBackingImage()->GetImage(), "planted " + strScreen);
     }
 }

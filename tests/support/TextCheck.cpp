@@ -1,6 +1,7 @@
 #include "TextCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -138,6 +139,47 @@ TextCheck::~TextCheck()
     text_record::SetRecorder(nullptr);
 }
 
+QRegion TextCheck::ForeignInk(const std::vector<Ink>& inks, const QRect& core)
+{
+    // What was drawn before under the glyphs: one colour under the whole
+    // text (fills of one colour, one picture, or the bare surface) is its
+    // ground. Lines, and the parts of other colours where the ground is
+    // pieced (a candle body on the pane, a bar's two colours, a picture's
+    // corner), show through it.
+    QRegion lines;
+    std::map<std::uint64_t, QRegion> grounds;
+    QRegion solid;
+    if (core.isEmpty()) return lines;
+    std::uint64_t nPicture = 0;
+    for (const Ink& ink : inks) {
+        if (!ink.area.boundingRect().intersects(core) || !ink.area.intersects(core)) continue;
+        const QRegion part = ink.area & core;
+        if (!ink.bSolid) {
+            lines += part;
+            continue;
+        }
+        // Each picture a ground of its own.
+        const std::uint64_t key = ink.colour == text_record::kManyColours ? (std::uint64_t{1} << 32) + ++nPicture
+                                                                          : std::uint64_t{ink.colour};
+        grounds[key] += part;
+        solid += part;
+    }
+    if (grounds.empty()) return lines;
+    const QRegion bare = QRegion(core).subtracted(solid);
+    if (!bare.isEmpty()) grounds[std::uint64_t{1} << 40] = bare;
+    const auto area = [](const QRegion& r) {
+        long long n = 0;
+        for (const QRect& rc : r) n += static_cast<long long>(rc.width()) * rc.height();
+        return n;
+    };
+    auto most = grounds.begin();
+    for (auto it = grounds.begin(); it != grounds.end(); ++it)
+        if (area(it->second) > area(most->second)) most = it;
+    for (auto it = grounds.begin(); it != grounds.end(); ++it)
+        if (it != most) lines += it->second;
+    return lines;
+}
+
 std::vector<TextCheck::Surface> TextCheck::Replay() const
 {
     using text_record::EventKind;
@@ -185,18 +227,8 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             if (e.visible.intersects(e.rect)) {
                 Surface& surface = surfaces[e.surface];
                 surface.size = e.surfaceSize;
-                // What was drawn before under the glyphs: a fill or picture
-                // under the whole text is its ground; any other shape, line
-                // or part of a fill under it shows through it.
-                QRegion under;
                 const QRect core = e.rect.adjusted(1, 1, -1, -1);
-                if (!core.isEmpty())
-                    for (const Ink& ink : surface.inks) {
-                        if (!ink.area.boundingRect().intersects(core) || !ink.area.intersects(core)) continue;
-                        if (ink.bSolid && QRegion(core).subtracted(ink.area).isEmpty()) continue;
-                        under += ink.area & core;
-                    }
-                surface.shown.push_back({e, e.visible, {}, under & e.visible});
+                surface.shown.push_back({e, e.visible, {}, ForeignInk(surface.inks, core) & e.visible});
             }
             break;
         case EventKind::Fill: {
@@ -206,7 +238,7 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             surface.size = e.surfaceSize;
             // A frame's or a separator's side filled a pixel wide is a line.
             if (IsSeparator(e.rect)) surface.marks.push_back(QRegion(e.rect));
-            surface.inks.push_back({area, true});
+            surface.inks.push_back({area, true, e.colour});
             break;
         }
         case EventKind::Mark: {
@@ -215,7 +247,7 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             for (Shown& s : surface.shown)
                 if (e.rect.intersects(s.text.rect) && e.area.intersects(s.text.rect)) s.crossed += e.area & s.text.rect;
             surface.marks.push_back(e.area);
-            surface.inks.push_back({e.area, false});
+            surface.inks.push_back({e.area, false, e.colour});
             break;
         }
         case EventKind::Copy: {
@@ -236,8 +268,8 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             to.size = e.surfaceSize;
             // The copied picture is ink on its destination: a ground where
             // it lies under a whole text, its lines apart.
-            to.inks.push_back({QRegion(e.rect), true});
-            for (const QRegion& m : carriedMarks) to.inks.push_back({m, false});
+            to.inks.push_back({QRegion(e.rect), true, text_record::kManyColours});
+            for (const QRegion& m : carriedMarks) to.inks.push_back({m, false, 0});
             for (Shown s : carried) {
                 // The copy's text lies where it was drawn, moved by the shift.
                 s.text.rect.translate(shift);

@@ -116,7 +116,8 @@ private:
     struct Ink
     {
         QRegion area;
-        bool bSolid = false;  // a fill or a picture: a text's ground where it lies under the whole text
+        bool bSolid = false;  // a fill or a picture: a text's ground where one colour lies under the whole text
+        COLORREF colour = 0;  // a fill's; text_record::kManyColours a picture's
     };
     // What lies on a final surface after the drawing.
     struct Surface
@@ -129,6 +130,8 @@ private:
         QSize size;
     };
     std::vector<Surface> Replay() const;
+    // The ink drawn before a text under its core that is not its ground.
+    static QRegion ForeignInk(const std::vector<Ink>& inks, const QRect& core);
 
     std::vector<text_record::Event> m_events;
     std::vector<Allowance> m_allowances;
