@@ -499,7 +499,8 @@ void CQuoteListBlock::DrawList(CDC* pDC, BOOL bErase)
         CFont* pOld = nullptr;
         if (CFont* pFont = GetViewFont(VIEW_FONT_CAPTION)) pOld = pDC->SelectObject(pFont);
         pDC->SetTextColor(kGrey);
-        DrawBlockText(pDC, " 序号", CRect(m_rect.left - QUOTE_NUMBERS_WIDTH, top, m_rect.left, top + m_nRowHeight - 1),
+        DrawBlockText(pDC, NumbersCaption(pDC, QUOTE_NUMBERS_WIDTH),
+                      CRect(m_rect.left - QUOTE_NUMBERS_WIDTH, top, m_rect.left, top + m_nRowHeight - 1),
                       DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
         if (pOld) pDC->SelectObject(pOld);
     }
