@@ -61,6 +61,19 @@ std::vector<TextFinding::Kind> Kinds(const TextCheck& check)
     return kinds;
 }
 
+// Each case drawn on a canvas of its own under a check: the kinds found.
+template <class Cases>
+void ExpectFindings(const Cases& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        FigureCanvas canvas;
+        TextCheck check;
+        c.draw(canvas);
+        EXPECT_EQ(Kinds(check), c.expected) << testing::PrintToString(check.Problems());
+    }
+}
+
 }  // namespace
 
 TEST(TextCheckTest, FindsCutOverprintedAndLeftOutFigures)
@@ -124,13 +137,7 @@ TEST(TextCheckTest, FindsCutOverprintedAndLeftOutFigures)
          [](FigureCanvas& c) { c.CopyFromBitmap(185); },
          {TextFinding::Cut}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszCase);
-        FigureCanvas canvas;
-        TextCheck check;
-        c.draw(canvas);
-        EXPECT_EQ(Kinds(check), c.expected) << testing::PrintToString(check.Problems());
-    }
+    ExpectFindings(cases);
 }
 
 TEST(TextCheckTest, NamesTheBlockAndFindsTextsOutOfIt)
@@ -466,11 +473,5 @@ TEST(TextCheckTest, FindsTextsOffTheirGroundBrokenOrOutOfTheirCell)
          },
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszCase);
-        FigureCanvas canvas;
-        TextCheck check;
-        c.draw(canvas);
-        EXPECT_EQ(Kinds(check), c.expected) << testing::PrintToString(check.Problems());
-    }
+    ExpectFindings(cases);
 }
