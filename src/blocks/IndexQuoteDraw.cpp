@@ -331,9 +331,12 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
     }
     case INDEX_LAYOUT_MARKET_STATS: {
         if (n != 11) break;
-        m_nRowHeight = H / 11;
-        // Each figure on its label's row: the rows follow the title.
-        const int h = m_nRowHeight - 2, y0 = MarketStatsTop();
+        // Each figure on its label's row: the rows follow the title, all
+        // eleven inside the block (with a large face the title took more
+        // than the rows gave up, and the last row ran out at the bottom).
+        const int y0 = MarketStatsTop();
+        const int h = std::max(1, std::min(H / 11 - 2, (B - y0) / 11));
+        m_nRowHeight = h + 2;
         for (size_t k = 0; k < 11; ++k)
             place(k, L + 8 * cw, y0 + static_cast<int>(k) * h, R - kIndexPanelFigureInset, y0 + (static_cast<int>(k) + 1) * h);
         break;

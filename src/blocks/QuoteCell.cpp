@@ -184,6 +184,14 @@ CString FitBlockText(CDC* pDC, const CString& strText, int nWidth)
     return CutGbkText(strText, lo);
 }
 
+CString NumbersCaption(CDC* pDC, int nWidth)
+{
+    const CString strCaption = " 序号";
+    // The glyphs' ink may reach a pixel past their advance.
+    if (!pDC || pDC->GetTextExtent(strCaption).cx + 1 < nWidth) return strCaption;
+    return strCaption.Mid(1);
+}
+
 CFont* GetViewFont(int nIndex)
 {
     CBlockHost* pHost = GetBlockHost();

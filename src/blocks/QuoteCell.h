@@ -146,3 +146,6 @@ void DrawBlockText(CDC* pDC, const CString& strText, CRect rc, UINT nFormat);
 // The longest head of the text, in whole characters, that the DC's font
 // draws within nWidth pixels (empty when not even one character fits).
 CString FitBlockText(CDC* pDC, const CString& strText, int nWidth);
+// The row-number column's caption: " 序号", without its leading space where
+// the column's face makes it wider than the column (a large screen's faces).
+CString NumbersCaption(CDC* pDC, int nWidth);

@@ -14,6 +14,7 @@
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "controls/ColorTable.h"
+#include "platform/PlantedFault.h"
 #include "platform/TextRecord.h"
 #include "platform/Dc.h"
 
@@ -134,6 +135,14 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
             cell.m_fPrevValue = m_fPrevValues[j];
         } else {
             cell.m_fValue = cell.m_fPrevValue = 0;
+        }
+        if (planted_fault::Planted(planted_fault::Fault::ColumnTooNarrow) && j == 2) {
+            // The planted fault: the column 8 px narrower than its figure.
+            CDC measure;
+            if (measure.CreateCompatibleDC(nullptr)) {
+                const int nInk = cell.MeasureWidth(&measure);
+                if (nInk > 8) cell.m_rect.left = cell.m_rect.right - (nInk - 8);
+            }
         }
         cell.Draw(pDC, FALSE, nState, m_nBadges, 0, CString());
     }
@@ -264,12 +273,16 @@ void CQuoteListBlock::LayoutColumns(CDC* pDC)
 {
     if (m_nFirstColWidth <= 0 || m_fields.size() < 2) return;
     int nNameWidth = m_nFirstColWidth;
-    // The index sectors' names are longer than the stored names.
-    if (m_nListSource == 6 && pDC) {
-        CBlockHost* pHost = GetBlockHost();
-        for (int e = 0; pHost && e < m_nRowsPerPage && e < static_cast<int>(m_rowList.size()); ++e) {
+    // The index sectors' names are longer than the stored names: in their
+    // own list and in any other that shows one (a user's sector may hold
+    // them), the column takes the longest of the page.
+    if (CBlockHost* pHost = GetBlockHost(); pHost && pDC) {
+        const int nFirst = m_nListSource == 6 ? 0 : std::max<int>(0, m_nTopRow);
+        const int nEnd = std::min<int>(nFirst + m_nRowsPerPage, static_cast<int>(m_rowList.size()));
+        for (int e = nFirst; e < nEnd; ++e) {
+            const int nFullCode = m_rowList[static_cast<size_t>(e)]->m_nFullCode;
             CString strName;
-            if (pHost->GetSectorIndexName(m_rowList[static_cast<size_t>(e)]->m_nFullCode, strName))
+            if ((m_nListSource == 6 || IsSectorIndexCode(nFullCode)) && pHost->GetSectorIndexName(nFullCode, strName))
                 nNameWidth = std::max<int>(nNameWidth, pDC->GetTextExtent(strName + "多二").cx);
         }
     }
@@ -486,7 +499,8 @@ void CQuoteListBlock::DrawList(CDC* pDC, BOOL bErase)
         CFont* pOld = nullptr;
         if (CFont* pFont = GetViewFont(VIEW_FONT_CAPTION)) pOld = pDC->SelectObject(pFont);
         pDC->SetTextColor(kGrey);
-        DrawBlockText(pDC, " 序号", CRect(m_rect.left - QUOTE_NUMBERS_WIDTH, top, m_rect.left, top + m_nRowHeight - 1),
+        DrawBlockText(pDC, NumbersCaption(pDC, QUOTE_NUMBERS_WIDTH),
+                      CRect(m_rect.left - QUOTE_NUMBERS_WIDTH, top, m_rect.left, top + m_nRowHeight - 1),
                       DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
         if (pOld) pDC->SelectObject(pOld);
     }

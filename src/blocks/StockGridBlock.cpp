@@ -296,7 +296,7 @@ void CStockGridBlock::DrawGrid(CDC* pDC, BOOL bErase)
     }
     pDC->SelectObject(GetViewFont(VIEW_FONT_CAPTION));
     pDC->SetTextColor(RGB(0xC0, 0xC0, 0xC0));
-    DrawBlockText(pDC, " 序号", CRect(m_rcNumber.left, m_rect.top, m_rcNumber.right, m_rect.top + h - 1),
+    DrawBlockText(pDC, NumbersCaption(pDC, m_rcNumber.Width()), CRect(m_rcNumber.left, m_rect.top, m_rcNumber.right, m_rect.top + h - 1),
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     m_vScroll.m_bVisible = TRUE;
     m_hScroll.m_bVisible = TRUE;

@@ -8,6 +8,7 @@
 #include "controls/ColorTable.h"
 #include "data/Goods.h"
 #include "level2/L2Common.h"
+#include "platform/PlantedFault.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
@@ -145,6 +146,7 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
 {
     // Drawing before the chart's record is known shows nothing.
     if (m_bHide || !pDC || !m_pStat) return;
+    CBlockBase::Draw(pDC, FALSE);  // names the panel to the record of drawn texts
     const ChipStats& s = *m_pStat;
     const int left = m_rect.left, top = m_rect.top, right = m_rect.right, bottom = m_rect.bottom;
     const BOOL bFund = IsFundCode(m_nStockId);
@@ -161,7 +163,7 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
     const int dh = std::max<int>(L2DigitCell().cy, pDC->GetTextExtent("获利率").cy + 2);
     const UINT kFormat = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     const int nGap = std::max<int>(pDC->GetTextExtent("0", 1).cx, 4);
-    const int nBottom = bottom - 1;
+    int nBottom = bottom - 1;
     int y = top + 1;
     // A label and its figure on one row when both fit with a gap between
     // them, else the figure on a row of its own under its label.
@@ -197,6 +199,12 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
         pDC->FillSolidRect(box.left, box.top, nSplit - box.left, box.Height(), g_colorTable[COLORIDX_QUOTE_RISE]);
         pDC->FillSolidRect(nSplit, box.top, box.right - nSplit, box.Height(), RGB(2, 224, 244));
         y += dh;
+    }
+    // The planted fault: the last row half below the panel.
+    if (planted_fault::Planted(planted_fault::Fault::ChipsRowBelowPanel)) {
+        y = bottom - dh / 2;
+        nBottom = bottom + 3 * dh;
+        row(rows[CHIP_TEXT_ROWS - 1].label, rows[CHIP_TEXT_ROWS - 1].value);
     }
     if (pOldFont) pDC->SelectObject(pOldFont);
 }

@@ -205,14 +205,17 @@ void COrderSizeBlock::DrawPie(CDC* pDC, const CRect& rcArea)
     if (rcArea.Height() <= 0 || rcArea.Width() <= 0) return;
     const double dTotal = Total();
     if (dTotal <= 0.0001) {
+        // The empty pie under the note, not behind it: its outline and its
+        // edge ran through the note's characters.
+        CRect rcText(m_rect.left, rcArea.top + 1, m_rect.right, rcArea.top + 1 + L2ListCellHeight());
         CBrush brush(kDark);
         CBrush* pOld = pDC->SelectObject(&brush);
         CRect rcEllipse = rcArea;
         rcEllipse.DeflateRect(5, 5);
-        pDC->Ellipse(&rcEllipse);
+        rcEllipse.top = std::max<int>(rcEllipse.top, rcText.bottom + 1);
+        if (rcEllipse.Height() > 2) pDC->Ellipse(&rcEllipse);
         pDC->SelectObject(pOld);
         CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
-        CRect rcText(m_rect.left, rcArea.top + 1, m_rect.right, rcArea.top + 1 + L2ListCellHeight());
         pDC->SetTextColor(g_colorTable[COLORIDX_RISE]);
         DrawBlockText(pDC, pGoods && pGoods->m_cMarket == 1 ? "暂不提供" : "暂无信息", rcText,
                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -339,6 +339,24 @@ CRect CPriceBarBlock::ComputeBar(const CRect& rcBar, const PriceVolLevel& level,
     return rcBuy;
 }
 
+CRect CPriceBarBlock::ShareTextBox(CDC* pDC, const CString& strShare, const CRect& rcBar, const CRect& rcBuy)
+{
+    // The glyphs' ink may reach a pixel past their advance.
+    const int nText = static_cast<int>(pDC->GetTextExtent(strShare).cx) + 2;
+    const int nSplit = rcBuy.Width() > 0 ? rcBuy.right : rcBar.left;
+    const int nLeft = rcBar.left + (rcBar.Width() - nText) / 2;
+    if (nLeft >= nSplit || nLeft + nText <= nSplit) return rcBar;
+    // Inside the frame line on either end.
+    const CRect rcBuyPart(rcBar.left + 1, rcBar.top, nSplit, rcBar.bottom);
+    const CRect rcSellPart(nSplit, rcBar.top, rcBar.right - 1, rcBar.bottom);
+    const CRect& rcLarger = rcBuyPart.Width() >= rcSellPart.Width() ? rcBuyPart : rcSellPart;
+    if (rcLarger.Width() >= nText) return rcLarger;
+    // Neither part holds it: a box of the larger part's colour under it.
+    const CRect rcBox(nLeft, rcBar.top + 1, nLeft + nText, rcBar.bottom - 1);
+    pDC->FillSolidRect(&rcBox, &rcLarger == &rcBuyPart ? RGB(255, 80, 80) : RGB(2, 226, 244));
+    return rcBox;
+}
+
 void CPriceBarBlock::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
@@ -438,7 +456,7 @@ void CPriceBarBlock::DrawListRow(CDC* pDC, int nIndex, int nPos)
         pDC->SelectObject(pOldPen);
         str.Format("%0.2f%%", fShare);
         pDC->SetTextColor(RGB(0, 0, 0));
-        DrawBlockText(pDC, str, rcBar, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawBlockText(pDC, str, ShareTextBox(pDC, str, rcBar, rcBuy), DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     if (pOldFont) pDC->SelectObject(pOldFont);
 }

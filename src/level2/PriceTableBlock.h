@@ -88,6 +88,11 @@ public:
     // A level's price as the list writes it.
     CString ListPriceText(float fPrice) const;
     // The bar's buy part of a level and its share of the day's volume (%).
+    // Where the share figure goes on its bar: centred, unless that puts
+    // it across the split of the two colours (a digit half of each reads
+    // wrong); then in the part that holds it, or on a box of the larger
+    // part's colour.
+    static CRect ShareTextBox(CDC* pDC, const CString& strShare, const CRect& rcBar, const CRect& rcBuy);
     static CRect ComputeBar(const CRect& rcBar, const PriceVolLevel& level, float fTotal, float& fShare);
     float TotalVolume() const;
 

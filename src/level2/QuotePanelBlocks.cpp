@@ -14,6 +14,8 @@
 #include "level2/L2Records.h"
 #include "level2/PriceTableBlock.h"
 #include "net/SockData.h"
+#include "platform/PlantedFault.h"
+#include "platform/TextRecord.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
@@ -270,7 +272,14 @@ void CQuoteBoardBlock::DrawCells(CDC* pDC, BOOL bFill)
         CQuoteCell& c = m_cells[i];
         c.m_bNoTrade = bNoTrade;
         if (bMeasure) FitFigureToCell(&measure, c, RowFace(i));
+        // The cell the board gives the figure: it stays inside.
+        text_record::CellBox cell(pDC, c.m_rect);
+        const CRect rcCell = c.m_rect;
+        // The planted fault: an inner cell's figure 3 px past its cell.
+        if (planted_fault::Planted(planted_fault::Fault::FigurePastCell) && c.m_rect.right < m_rect.right - 20)
+            c.m_rect.OffsetRect(3, 0);
         c.Draw(pDC, bFill, CELL_STATE_NORMAL, 0, 0, CString());
+        c.m_rect = rcCell;
     }
 }
 
@@ -289,7 +298,13 @@ void CQuoteBoardBlock::DrawArrow(CDC* pDC)
     pDC->FillSolidRect(&m_rcArrow, kDark);
     m_nArrowShown = ArrowShown();
     const CPoint pt = ArrowPlace();
-    if (m_nArrowShown != 2) (m_nArrowShown == 1 ? m_picDown : m_picUp).Draw(pDC, pt.x, pt.y);
+    if (m_nArrowShown == 2) return;
+    const CPicture& pic = m_nArrowShown == 1 ? m_picDown : m_picUp;
+    // On rows lower than the picture it is drawn as high as its box: at its
+    // own size it reached into the figures of the row below.
+    const int nSide = std::min(pic.GetHeight(), m_rcArrow.bottom - pt.y);
+    if (nSide >= pic.GetHeight()) pic.Draw(pDC, pt.x, pt.y);
+    else if (nSide > 0) pic.Draw(pDC, CRect(pt.x, pt.y, pt.x + nSide * pic.GetWidth() / std::max(pic.GetHeight(), 1), pt.y + nSide));
 }
 
 void CQuoteBoardBlock::RefreshArrow(CDC* pDC)

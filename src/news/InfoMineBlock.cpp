@@ -359,7 +359,9 @@ void CInfoMineBlock::Draw(CDC* pDC, BOOL bErase)
                 CRect rcSource(m_rcFavorite.left - 4 * dw, nInfoTop, m_rcFavorite.left, nInfoTop + th + H);
                 dc->DrawText("来源：" + at(set.sources), &rcSource, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_END_ELLIPSIS);
                 const int nMiddle = (rcTitle.left + rcTitle.right) / 2 - 2 * dw;
-                CRect rcAuthor(nMiddle, nInfoTop, nMiddle + 8 * dw, nInfoTop + th + H);
+                // The author ends a clear gap before the source's box (with a
+                // large face the two boxes overlapped and their texts ran together).
+                CRect rcAuthor(nMiddle, nInfoTop, std::min<int>(nMiddle + 8 * dw, rcSource.left - 4), nInfoTop + th + H);
                 const CString strAuthor = at(set.authors).IsEmpty() ? at(set.sources) : at(set.authors);
                 dc->DrawText("作者：" + strAuthor, &rcAuthor, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
                 if (pHost) dc->SelectObject(pHost->GetFont(VIEW_FONT_NAME));

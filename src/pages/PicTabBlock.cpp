@@ -65,6 +65,10 @@ void CPicTabBlock::Draw(CDC* pDC, BOOL bErase)
         pDC->Rectangle(&p->rect);
         pDC->SelectObject(pOldBrush);
         pDC->SelectObject(m_bDrawCurrent ? &fontBold : &fontNormal);
+        // The current tab's bold caption where it fits inside the tab's
+        // frame with a pixel clear each side; on narrow tabs (768x597) it
+        // touched the frame, and takes the normal face there.
+        if (m_bDrawCurrent && pDC->GetTextExtent(p->caption).cx > p->rect.Width() - 4) pDC->SelectObject(&fontNormal);
         pDC->SetTextColor(RGB(255, 255, 255));
         pDC->SetBkColor(crFill);
         DrawBlockText(pDC, p->caption, p->rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

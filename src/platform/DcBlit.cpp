@@ -119,5 +119,6 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     p->drawImage(to, part);
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     st->TouchLogical(to);
+    if (text_record::detail::g_bOn && dwRop == SRCCOPY) text_record::detail::Picture(*st, to);
     return TRUE;
 }

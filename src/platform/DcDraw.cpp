@@ -112,7 +112,7 @@ public:
     {
         Fill(logicalBounds, draw);
         if (text_record::detail::g_bOn && m_st.Brush().style == BS_SOLID && CopiesColour())
-            text_record::detail::FillArea(m_st, area());
+            text_record::detail::FillArea(m_st, area(), m_st.Brush().color);
     }
 
     template <class Draw>

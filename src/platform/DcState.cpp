@@ -108,7 +108,7 @@ void DcState::FillPlain(const QRect& logicalRect, const QColor& colour, QPainter
     // A solid fill covers the texts under it; a raster operation does not.
     if (text_record::detail::g_bOn && colour.alpha() == 255 &&
         (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source))
-        text_record::detail::Fill(*this, logicalRect);
+        text_record::detail::Fill(*this, logicalRect, RGB(colour.red(), colour.green(), colour.blue()));
 }
 
 bool DcState::ApplyRop2(QPainter& p, QColor& colour) const

@@ -369,7 +369,8 @@ int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
                                       box.center(),
                                       (nFormat & DT_CENTER)  ? text_record::Side::Centre
                                       : (nFormat & DT_RIGHT) ? text_record::Side::Right
-                                                             : text_record::Side::Left);
+                                                             : text_record::Side::Left,
+                                      clipped ? nullptr : &box);
             if (!line.whole.isEmpty()) text_record::detail::Shortened(*st, line.whole, line.text, box);
         }
         touched = touched.united(cell.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang));

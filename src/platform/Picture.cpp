@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/DcState.h"
+#include "platform/TextRecord.h"
 
 namespace {
 
@@ -261,6 +262,7 @@ BOOL DrawInto(CDC* pDC, const RECT& rc, ImageOf imageOf)
     p->drawImage(target, *pImage);
     p->restore();
     pState->TouchLogical(target);
+    if (text_record::detail::g_bOn) text_record::detail::Picture(*pState, target);
     return TRUE;
 }
 

@@ -20,6 +20,15 @@ Recorder g_recorder;
 OwnerResolver g_resolver;
 unsigned g_nSerial = 0;
 
+// The cells callers gave, innermost last: the surface and the device
+// rectangle.
+struct GivenCell
+{
+    const void* surface;
+    QRect rect;
+};
+std::vector<GivenCell> g_cells;
+
 const void* SurfaceOf(const DcState& st)
 {
     return &st.Surface();
@@ -92,7 +101,7 @@ namespace detail {
 bool g_bOn = false;
 
 void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip, QPoint anchor,
-          Side side)
+          Side side, const QRect* pBox)
 {
     if (!g_recorder || strText.trimmed().isEmpty()) return;
     const QFontMetrics& fm = st.Font().Metrics();
@@ -103,6 +112,16 @@ void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, cons
     e.nWidth = nWidth;
     e.side = side;
     e.colour = st.attr.textColor;
+    // The conversion shows a byte that is no whole character as the
+    // replacement character.
+    e.bBroken = strText.contains(QChar(0xFFFD));
+    for (auto it = g_cells.rbegin(); it != g_cells.rend(); ++it)
+        if (it->surface == e.surface) {
+            e.box = it->rect;
+            e.bCellGiven = true;
+            break;
+        }
+    if (e.box.isNull() && pBox) e.box = st.ToDevice(*pBox);
     const QPoint at = st.ToDevice(QRect(baseline, QSize(1, 1))).topLeft();
     e.cell = QRect(at.x(), at.y() - fm.ascent(), nWidth, fm.height());
     // The glyphs' own ink, not their cell: a cell may reach past a row's
@@ -127,11 +146,12 @@ void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, cons
     g_recorder(e);
 }
 
-void Fill(DcState& st, const QRect& logicalRect)
+void Fill(DcState& st, const QRect& logicalRect, COLORREF colour)
 {
     if (!g_recorder) return;
     Event e;
     e.kind = EventKind::Fill;
+    e.colour = colour;
     Stamp(st, e);
     QRegion r(st.ToDevice(logicalRect));
     if (st.attr.hasClip) r &= st.attr.clip;
@@ -143,11 +163,12 @@ void Fill(DcState& st, const QRect& logicalRect)
 namespace {
 
 // An area event of the kind where the clip lets it show.
-void RecordArea(DcState& st, const QRegion& logicalArea, EventKind kind)
+void RecordArea(DcState& st, const QRegion& logicalArea, EventKind kind, COLORREF colour = kManyColours)
 {
     if (!g_recorder) return;
     Event e;
     e.kind = kind;
+    e.colour = colour;
     Stamp(st, e);
     e.area = VisibleArea(st, logicalArea);
     e.rect = e.area.boundingRect();
@@ -156,9 +177,14 @@ void RecordArea(DcState& st, const QRegion& logicalArea, EventKind kind)
 
 }  // namespace
 
-void FillArea(DcState& st, const QRegion& logicalArea) { RecordArea(st, logicalArea, EventKind::Fill); }
+void FillArea(DcState& st, const QRegion& logicalArea, COLORREF colour)
+{
+    RecordArea(st, logicalArea, EventKind::Fill, colour);
+}
 
 void Mark(DcState& st, const QRegion& logicalArea) { RecordArea(st, logicalArea, EventKind::Mark); }
+
+void Picture(DcState& st, const QRect& logicalRect) { RecordArea(st, QRegion(logicalRect), EventKind::Fill); }
 
 QRegion LineArea(const QPolygon& points, int nWidth, bool bClose)
 {
@@ -234,6 +260,19 @@ void NoteLeftOut(CDC* pDC, const CString& strText, const CRect& rcRoom)
     e.rect = st.ToDevice(room);
     NameOwner(st, room.center(), e);
     g_recorder(e);
+}
+
+CellBox::CellBox(CDC* pDC, const CRect& rcCell)
+{
+    if (!detail::g_bOn || !pDC || !pDC->GetSafeHdc()) return;
+    const DcState& st = *pDC->GetSafeHdc();
+    g_cells.push_back({SurfaceOf(st), st.ToDevice(QRect(rcCell.left, rcCell.top, rcCell.Width(), rcCell.Height()))});
+    m_bOn = true;
+}
+
+CellBox::~CellBox()
+{
+    if (m_bOn && !g_cells.empty()) g_cells.pop_back();
 }
 
 void NoteShortened(CDC* pDC, const CString& strWhole, const CString& strShown, const CRect& rcRoom)

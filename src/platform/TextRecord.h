@@ -28,6 +28,9 @@ enum class EventKind
     Shortened,  // a text the program cut to its room, with a mark that text is missing
 };
 
+// The colour of a picture's fill: no one colour.
+constexpr COLORREF kManyColours = 0xFF000000;
+
 // Where the caller placed a text by: its left end, its middle or its right end.
 enum class Side
 {
@@ -58,7 +61,18 @@ struct Event
     CString text;
     CString whole;
     int nWidth = 0;
-    // Text: where it was placed by, and its colour.
+    // Text: the cell or box the caller gave it (a CellBox about the drawing,
+    // or the rectangle of a text drawn unclipped), empty when none.
+    QRect box;
+    // Text: the box is a cell given by a CellBox (the text belongs inside it
+    // both ways), not a DrawText rectangle (across only: a line may stand
+    // higher than its rectangle on purpose).
+    bool bCellGiven = false;
+    // Text: its bytes hold a broken double-byte character (a lead byte
+    // without its trail byte).
+    bool bBroken = false;
+    // Text: where it was placed by, and its colour. Fill: its colour (a
+    // picture or copied bitmap: kManyColours).
     Side side = Side::Left;
     COLORREF colour = 0;
     // The block painting (named by its painter), empty when none.
@@ -88,18 +102,37 @@ void NoteLeftOut(CDC* pDC, const CString& strText, const CRect& rcRoom);
 // missing) says so: the whole text, what is shown, the room (logical).
 void NoteShortened(CDC* pDC, const CString& strWhole, const CString& strShown, const CRect& rcRoom);
 
+// A caller that gives what it calls a cell or box says so while the cell is
+// drawn: every text drawn in the DC meanwhile belongs inside the rectangle
+// (logical). Boxes nest; the innermost holds.
+class CellBox
+{
+public:
+    CellBox(CDC* pDC, const CRect& rcCell);
+    ~CellBox();
+    CellBox(const CellBox&) = delete;
+    CellBox& operator=(const CellBox&) = delete;
+
+private:
+    bool m_bOn = false;
+};
+
 // -- for the device context's drawing calls (only while recording)
 namespace detail {
 extern bool g_bOn;
 // A text drawn from the logical point at its baseline's left end, its
 // advance nWidth; pClip the caller's logical clip box (NULL when the text is
-// not clipped to one); anchor the point the caller placed it by.
+// not clipped to one); anchor the point the caller placed it by; pBox the
+// caller's logical box when the text is drawn unclipped in one.
 void Text(gdi_detail::DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip,
-          QPoint anchor, Side side);
-void Fill(gdi_detail::DcState& st, const QRect& logicalRect);
+          QPoint anchor, Side side, const QRect* pBox = nullptr);
+// Fills in a solid colour; their colour kept (a text's ground is one colour).
+void Fill(gdi_detail::DcState& st, const QRect& logicalRect, COLORREF colour);
 // A shape filled with a solid brush, or a line drawn with a solid pen (with
 // a copying drawing mode): the logical pixels.
-void FillArea(gdi_detail::DcState& st, const QRegion& logicalArea);
+void FillArea(gdi_detail::DcState& st, const QRegion& logicalArea, COLORREF colour);
+// A picture drawn over the logical rectangle: ink that covers what lies there.
+void Picture(gdi_detail::DcState& st, const QRect& logicalRect);
 void Mark(gdi_detail::DcState& st, const QRegion& logicalArea);
 // The pixels of a pen nWidth wide along the points (one pixel: the end left
 // out, as the drawing does); bClose joins the last point to the first.

@@ -1,7 +1,8 @@
 // Every screen a user reaches, painted by the view at the sizes the program
 // is given (a 1024x768 and a 1366x768 desktop's window inside a window
 // manager's frame, 1014x713 and 1356x713; a 1280x1024 screen maximised; a
-// 1920x1080 desktop's framed window, 1910x1025; restored, the program's own
+// 1920x1080 desktop's framed window, 1910x1025; 1600x900 and 2560x1440
+// screens maximised; restored, the program's own
 // 768x597 on a 1024x768 screen and, framed, 1015x568 on 1366x768 and 1430x811
 // on 1920x1080), logged in against the simulator as a ten-level subscriber,
 // with every text it draws checked once the screen's figures are in: none
@@ -38,6 +39,7 @@
 #include "blocks/TipWnd.h"
 #include "charts/history/HisPic.h"
 #include "controls/ColorTable.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "dialogs/GroupStageStatDlg.h"
@@ -62,6 +64,7 @@
 #include "pages/PicBlock.h"
 #include "platform/BackingImage.h"
 #include "platform/Gbk.h"
+#include "platform/PlantedFault.h"
 #include "platform/SystemPath.h"
 
 using namespace shelltest;
@@ -84,6 +87,8 @@ constexpr ProgramSize kSizes[] = {
     {1366, 1356, 713, FALSE},
     {1280, 1280, 1024, TRUE},
     {1920, 1910, 1025, FALSE},
+    {1600, 1600, 900, TRUE},
+    {2560, 2560, 1440, TRUE},
 };
 constexpr ProgramSize kRestoredSizes[] = {
     {1366, 1015, 568, FALSE},
@@ -462,6 +467,103 @@ TEST_F(TextCheckWalk, KLineEveryPeriod)
     }
 }
 
+// The K-line of a stock zoomed in by Up to its limit and out by Down to its
+// limit, every step checked.
+TEST_F(TextCheckWalk, KLineZoom)
+{
+    PLACE_OR_SKIP();
+    const std::vector<const WalkScreen*> screens = WalkScreensOf("KLineEveryPeriod");
+    ASSERT_FALSE(screens.empty());
+    ASSERT_EQ(screens.front()->open(*m_pFrame), ScreenOpened::Yes);
+    auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
+    ASSERT_NE(pK, nullptr);
+    Settle();
+    for (const auto& [key, pszWay] : {std::pair{Qt::Key_Up, "in"}, std::pair{Qt::Key_Down, "out"}}) {
+        int nSteps = 0;
+        for (; nSteps < 40; ++nSteps) {
+            const short nBefore = pK->m_nVisible;
+            QTest::keyClick(View()->GetSafeHwnd(), key);
+            if (pK->m_nVisible == nBefore) break;
+            Settle();
+            Check("K-line zoomed " + std::string(pszWay) + " step " + std::to_string(nSteps + 1) + ", " +
+                  std::to_string(pK->m_nVisible) + " bars");
+        }
+        std::printf("text check %s: zoomed %s %d steps to %d bars\n", m_strSize.c_str(), pszWay, nSteps, pK->m_nVisible);
+        EXPECT_GT(nSteps, 0) << "the K-line zooms " << pszWay;
+        EXPECT_LT(nSteps, 40) << "the K-line's zoom " << pszWay << " stops at its limit";
+    }
+}
+
+// A user's own sector of 3,266 stocks and indexes (自选股, F6, as a user who
+// keeps the whole market there): sorted by each column its header shows (a
+// click on the header), each order at its first, last and middle page.
+TEST_F(TextCheckWalk, UserSector)
+{
+    PLACE_OR_SKIP();
+    constexpr size_t kSectorSize = 3266;
+    std::vector<DWORD> codes;
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods && codes.size() < kSectorSize) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+    ASSERT_EQ(codes.size(), kSectorSize) << "the market's stocks and indexes";
+    ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", codes));
+    m_pFrame->SendCommand(33200);
+    auto* pList = dynamic_cast<CStockListBlock*>(View()->m_pBlock);
+    ASSERT_NE(pList, nullptr);
+    const auto rowsIn = [&] {
+        return Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 20000);
+    };
+    ASSERT_TRUE(rowsIn());
+    EXPECT_EQ(static_cast<size_t>(pList->m_nRowCount), codes.size());
+    std::vector<int> headers;
+    for (const CGridField* pField : pList->m_fields)
+        if (pField->m_bShown && pField->m_nFieldId != FIELD_NAME) headers.push_back((pField->m_nLeft + pField->m_nRight) / 2);
+    ASSERT_FALSE(headers.empty());
+    const int yHeader = pList->m_rect.top + pList->m_nRowHeight / 2;
+    QWidget* pView = View()->GetSafeHwnd();
+    for (size_t nColumn = 0; nColumn < headers.size(); ++nColumn) {
+        const CPoint pt(headers[nColumn], yHeader);
+        Mouse(QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(View()->m_pBlock, pList) << "the list sorted in place";
+        // A user waits a while for a new order; one that never comes is
+        // reported and the next order tried.
+        if (!Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 60000)) {
+            ADD_FAILURE() << "sorted by header " << nColumn << " (field " << pList->m_group.m_nSortField
+                          << "): no page in a minute, " << pList->m_visibleRows.size() << " rows";
+            continue;
+        }
+        const CGridField* pSorted = pList->m_fields[static_cast<size_t>(std::max(0, pList->m_nSortCol))];
+        const std::string strSort = "sorted by column " + std::to_string(pList->m_nSortCol) + " (" +
+                                    GbkToUtf8(pSorted->GetHeaderTitle()) + ", field " +
+                                    std::to_string(pSorted->m_nFieldId) + ")";
+        std::printf("text check %s: user sector %s\n", m_strSize.c_str(), strSort.c_str());
+        EXPECT_EQ(pList->m_nFirstRow, 0) << "a new order shows its first page";
+        Settle();
+        Check("user sector " + strSort + ", first page");
+        // Page Up from the first page: the last (Home and End choose the
+        // list's ranking here, not its ends).
+        QTest::keyClick(pView, Qt::Key_PageUp);
+        ASSERT_TRUE(rowsIn());
+        EXPECT_GE(pList->m_nFirstRow + pList->m_nRowsPerPage, pList->m_nRowCount) << "the last page";
+        Settle();
+        Check("user sector " + strSort + ", last page");
+        // The middle page: Page Down to the first again, then half the
+        // pages, as fast as a user presses it.
+        const int nPages = (pList->m_nRowCount + pList->m_nRowsPerPage - 1) / std::max<int>(pList->m_nRowsPerPage, 1);
+        for (int i = 0; i <= nPages / 2; ++i) QTest::keyClick(pView, Qt::Key_PageDown);
+        ASSERT_TRUE(rowsIn());
+        EXPECT_GT(pList->m_nFirstRow, pList->m_nRowCount / 3) << "the middle page";
+        EXPECT_LT(pList->m_nFirstRow, 2 * pList->m_nRowCount / 3) << "the middle page";
+        Settle();
+        Check("user sector " + strSort + ", middle page");
+        // Back to the first page for the next order.
+        for (int i = 0; i < nPages && pList->m_nFirstRow > 0; ++i) QTest::keyClick(pView, Qt::Key_PageUp);
+        ASSERT_TRUE(rowsIn());
+    }
+}
+
 // 个股综合分析 of a stock and of an index, and its lower list's tabs.
 TEST_F(TextCheckWalk, CompositePages)
 {
@@ -730,8 +832,9 @@ TEST_F(TextCheckWalk, RadarAndArticle)
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
-// The account book with a ledger of deposits, buys and a sell: its ledger,
-// 持仓 and 收益 views with their figures.
+// The account book with a ledger of deposits, buys and sells, more than 30
+// records: its ledger (its first and last records), 持仓 and 收益 views with their
+// figures.
 TEST_F(TextCheckWalk, AccountBook)
 {
     PLACE_OR_SKIP();
@@ -743,6 +846,16 @@ TEST_F(TextCheckWalk, AccountBook)
         Trade(OP_SELL, 20231220, "1000001", 9.80f, 5000, 0.003f, 5),
         Record(OP_WITHDRAW, 20231228, "", 0, 0, 0, 0, 12345.67),
     };
+    // A book a user keeps for a while: more records than its list shows at
+    // once, buys and sells of both markets through December.
+    for (int nDay = 0; nDay < 28; ++nDay) {
+        const char* pszCode = nDay % 3 == 0 ? "0600004" : nDay % 3 == 1 ? "0600005" : "1000002";
+        const float fPrice = 10.05f + 0.37f * static_cast<float>(nDay % 7);
+        records.push_back(Trade(nDay % 4 == 3 ? OP_SELL : OP_BUY, 20231207 + nDay % 20, pszCode, fPrice,
+                                nDay % 4 == 3 ? 1000 : 3000, 0.003f, 5));
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const AccountRecord& a, const AccountRecord& b) { return a.date < b.date; });
     for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
     WriteAccount("walk", records, "pw", 0);
     std::vector<std::string> problems;
@@ -771,7 +884,16 @@ TEST_F(TextCheckWalk, AccountBook)
                                                 std::pair{int(CPortfolioDlg::IDC_SHOW_PROFIT), "收益"}}) {
             if (nButton) Click(pBook, nButton);
             EXPECT_GT(pBook->m_pListLedger->GetItemCount(), 0) << pszView;
+            if (!nButton) {
+                EXPECT_GE(pBook->m_pListLedger->GetItemCount(), 30) << "the ledger's records";
+            }
             for (const std::string& s : CheckWindow(pBook->GetSafeHwnd(), std::string("account book ") + pszView))
+                problems.push_back(s);
+            if (nButton) continue;
+            // The ledger scrolled to its last records.
+            pBook->m_pListLedger->EnsureVisible(pBook->m_pListLedger->GetItemCount() - 1, FALSE);
+            QApplication::sendPostedEvents();
+            for (const std::string& s : CheckWindow(pBook->GetSafeHwnd(), "account book ledger's last records"))
                 problems.push_back(s);
         }
         Click(pBook, CPortfolioDlg::IDC_EXIT);
@@ -781,4 +903,60 @@ TEST_F(TextCheckWalk, AccountBook)
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
     EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// The check itself: each fault planted one at a time into the drawing (a
+// high label 6 px into its bar, a list column 8 px narrower than its figure,
+// a board's inner figure 3 px past its cell, a news title cut inside a
+// double-byte character) fails the screen that shows it, with the finding of
+// its kind, which the same screen unplanted does not have. The 筹码 panel's
+// row below the panel is the cost panel's own test: the walk's 筹码 screen
+// shows no cost rows yet.
+TEST_F(TextCheckWalk, PlantedFaults)
+{
+    PLACE_OR_SKIP();
+    using planted_fault::Fault;
+    using Kind = testsupport::TextFinding::Kind;
+    const struct
+    {
+        Fault fault;
+        const char* pszScreen;
+        std::vector<Kind> kinds;  // any of them
+    } plants[] = {
+        {Fault::LabelIntoCandle, "K-line period 1", {Kind::OnInk, Kind::Crossed, Kind::Cut}},
+        {Fault::ColumnTooNarrow, "list 60 first page", {Kind::Cut}},
+        {Fault::FigurePastCell, "stock page", {Kind::OutOfBox}},
+        {Fault::TitleCutInCharacter, "news", {Kind::Broken}},
+    };
+    // Findings of the kinds named, one line each.
+    const auto found = [](const testsupport::TextCheck& check, const std::vector<Kind>& kinds) {
+        std::vector<std::string> out;
+        for (const testsupport::TextFinding& f : check.Findings())
+            if (std::find(kinds.begin(), kinds.end(), f.kind) != kinds.end()) out.push_back(f.Describe());
+        return out;
+    };
+    for (const auto& plant : plants) {
+        const std::string strScreen = GbkToUtf8(CString(plant.pszScreen));
+        SCOPED_TRACE(m_strSize + " planted on " + strScreen);
+        const auto& screens = WalkScreens();
+        const auto it = std::find_if(screens.begin(), screens.end(),
+                                     [&](const WalkScreen& w) { return w.strName == plant.pszScreen; });
+        ASSERT_NE(it, screens.end());
+        ASSERT_EQ(it->open(*m_pFrame), ScreenOpened::Yes);
+        Settle();
+        testsupport::TextCheck check;
+        check.RequireEdgeGap(2);
+        Paint(check);
+        const std::vector<std::string> before = found(check, plant.kinds);
+        planted_fault::Plant(plant.fault);
+        Paint(check);
+        const std::vector<std::string> after = found(check, plant.kinds);
+        planted_fault::Plant(Fault::None);
+        std::printf("text check %s planted on %s: %s\n", m_strSize.c_str(), strScreen.c_str(),
+                    testing::PrintToString(after).c_str());
+        EXPECT_GT(after.size(), before.size()) << "the planted fault found; unplanted: " << testing::PrintToString(before);
+        if (after.size() > before.size()) continue;
+        for (const std::string& line : check.ShownTextLines()) std::printf("  shown %s\n", line.c_str());
+        SavePicture(View()->GetBackingImage()->GetImage(), "planted " + strScreen);
+    }
 }

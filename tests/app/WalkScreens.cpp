@@ -95,10 +95,11 @@ WalkScreen Command(const std::string& strName, const char* pszGroup, UINT nComma
 }
 
 // A quote list typed, its first page in; bLastPage: then Page Up to its last.
-WalkScreen ListPage(const char* pszCode, bool bLastPage)
+WalkScreen ListPage(const std::string& strCode, bool bLastPage, const char* pszGroup = "QuoteLists")
 {
-    const std::string strName = std::string("list ") + pszCode + (bLastPage ? " last page" : " first page");
-    return {strName, "QuoteLists", [strName, pszCode, bLastPage](CMainFrame& frame) {
+    const std::string strName = "list " + strCode + (bLastPage ? " last page" : " first page");
+    return {strName, pszGroup, [strName, strCode, bLastPage](CMainFrame& frame) {
+                const char* pszCode = strCode.c_str();
                 ViewOf(frame)->RunKeyCommand(pszCode);
                 auto* pList = dynamic_cast<CQuoteListBlock*>(ViewOf(frame)->m_pBlock);
                 if (!pList) return Fail(strName, "no list");
@@ -236,15 +237,17 @@ std::vector<WalkScreen> MakeScreens()
                      return ViewOf(frame)->m_pBlock ? ScreenOpened::Yes : Fail("news", "no news page");
                  }});
 
-    // The start page, the lists 62 to 69, 自选股 (F6), the sector lists and
-    // 多股同列 of each kind.
+    // The start page, the lists 62 to 69 (each also at its last page), 自选股
+    // (F6), the sector lists and 多股同列 of each kind.
     s.push_back({"start page", "StartPageAndLists", [](CMainFrame& frame) {
                      frame.SendCommand(33001);
                      return ViewOf(frame)->m_pBlock == nullptr ? ScreenOpened::Yes
                                                                : Fail("start page", "a block shown");
                  }});
-    for (int nList = 62; nList <= 69; ++nList)
+    for (int nList = 62; nList <= 69; ++nList) {
         s.push_back(Typed("list " + std::to_string(nList), "StartPageAndLists", std::to_string(nList)));
+        s.push_back(ListPage(std::to_string(nList), true, "StartPageAndLists"));
+    }
     // 自选股, 板块股, 板块排名.
     for (const UINT nCommand : {33200u, 33202u, 32892u})
         s.push_back(Command("list of command " + std::to_string(nCommand), "StartPageAndLists", nCommand));

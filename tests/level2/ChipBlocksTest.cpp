@@ -7,6 +7,8 @@
 
 #include "L2PaneFixture.h"
 #include "TextCheck.h"
+#include "blocks/BlockTextRecord.h"
+#include "platform/PlantedFault.h"
 #include "platform/Gbk.h"
 #include "level2/ChipBlocks.h"
 
@@ -157,6 +159,28 @@ TEST_F(ChipTest, CostRowsKeepApartAndInsideThePanel)
         if (c.bAllRows) {
             EXPECT_EQ(nShown, 18) << "nine labels and nine figures";
         }
+    }
+    // The check sees a row put half below the panel (a planted fault): off
+    // the panel's ground, out of the block, or cut where its clip ends.
+    {
+        blocks_testing::NameBlocksInTextRecord(true);
+        host.m_sizeChar = CSize(sizeChar.cx, 12);
+        CCostDistBlock block(600000);
+        block.SetSource(&s);
+        block.Init();
+        block.SetRect(900, 100, 1068, 250);
+        testsupport::TextCheck check;
+        planted_fault::Plant(planted_fault::Fault::ChipsRowBelowPanel);
+        Paint(block);
+        planted_fault::Plant(planted_fault::Fault::None);
+        const std::vector<testsupport::TextFinding> found = check.Findings();
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                                [](const testsupport::TextFinding& f) {
+                                    return f.kind == testsupport::TextFinding::OutOfBlock || f.kind == testsupport::TextFinding::Cut ||
+                                           f.kind == testsupport::TextFinding::OnInk;
+                                }))
+            << testing::PrintToString(check.Problems());
+        blocks_testing::NameBlocksInTextRecord(false);
     }
     host.m_sizeChar = sizeChar;
 }

@@ -61,6 +61,19 @@ std::vector<TextFinding::Kind> Kinds(const TextCheck& check)
     return kinds;
 }
 
+// Each case drawn on a canvas of its own under a check: the kinds found.
+template <class Cases>
+void ExpectFindings(const Cases& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        FigureCanvas canvas;
+        TextCheck check;
+        c.draw(canvas);
+        EXPECT_EQ(Kinds(check), c.expected) << testing::PrintToString(check.Problems());
+    }
+}
+
 }  // namespace
 
 TEST(TextCheckTest, FindsCutOverprintedAndLeftOutFigures)
@@ -124,13 +137,7 @@ TEST(TextCheckTest, FindsCutOverprintedAndLeftOutFigures)
          [](FigureCanvas& c) { c.CopyFromBitmap(185); },
          {TextFinding::Cut}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszCase);
-        FigureCanvas canvas;
-        TextCheck check;
-        c.draw(canvas);
-        EXPECT_EQ(Kinds(check), c.expected) << testing::PrintToString(check.Problems());
-    }
+    ExpectFindings(cases);
 }
 
 TEST(TextCheckTest, NamesTheBlockAndFindsTextsOutOfIt)
@@ -216,6 +223,16 @@ TEST(TextCheckTest, FindsFiguresCrossedCrowdedOrCutAlike)
          [](FigureCanvas& c, TextCheck&) {
              c.dc.MoveTo(0, 18);
              c.dc.LineTo(200, 18);
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         {TextFinding::OnInk}},
+        {"an axis line drawn before, clear below the label",
+         [](FigureCanvas& c, TextCheck& check) {
+             c.dc.TextOut(10, 10, "77.14");
+             const int y = LastInk(check).bottom() + 2;
+             check.Clear();
+             c.dc.MoveTo(0, y);
+             c.dc.LineTo(200, y);
              c.dc.TextOut(10, 10, "77.14");
          },
          {}},
@@ -311,4 +328,150 @@ TEST(TextCheckTest, RecordsTheCutsTheProgramMakesAndTextsAgainstTheEdge)
     EXPECT_EQ(Kinds(check), std::vector<TextFinding::Kind>{});
     check.RequireEdgeGap(2);
     EXPECT_EQ(Kinds(check), std::vector<TextFinding::Kind>{TextFinding::AtEdge});
+}
+
+namespace {
+
+// A picture of a bitmap (an icon, a headline's mark) stretched onto the
+// canvas at the rectangle.
+void StretchPicture(FigureCanvas& c, const CRect& rc)
+{
+    CDC mem;
+    mem.CreateCompatibleDC(&c.dc);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&c.dc, 8, 8);
+    CBitmap* pOld = mem.SelectObject(&bitmap);
+    mem.FillSolidRect(0, 0, 8, 8, RGB(255, 255, 0));
+    c.dc.StretchBlt(rc.left, rc.top, rc.Width(), rc.Height(), &mem, 0, 0, 8, 8, SRCCOPY);
+    mem.SelectObject(pOld);
+}
+
+// The ink "77.14" takes at (10, 10), measured on a canvas of its own.
+QRect LabelInk()
+{
+    FigureCanvas c;
+    TextCheck check;
+    c.dc.TextOut(10, 10, "77.14");
+    return LastInk(check);
+}
+
+}  // namespace
+
+// A text reads whole only on its own ground, with whole characters, inside
+// the cell its caller gave it: a candle body, a fill's edge or a picture
+// under or over part of it, a lead byte left without its trail byte, a
+// figure run past its cell while its block holds it.
+TEST(TextCheckTest, FindsTextsOffTheirGroundBrokenOrOutOfTheirCell)
+{
+    const QRect ink = LabelInk();
+    const struct
+    {
+        const char* pszCase;
+        std::function<void(FigureCanvas&)> draw;
+        std::vector<TextFinding::Kind> expected;
+    } cases[] = {
+        {"a solid candle body drawn before, 6 px into the label",
+         [&](FigureCanvas& c) {
+             c.dc.FillSolidRect(ink.left() - 4, 0, 10, 60, RGB(0, 255, 255));
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         {TextFinding::OnInk}},
+        {"a candle body drawn by a solid brush before, under the label's end",
+         [&](FigureCanvas& c) {
+             CBrush brush(RGB(255, 0, 0));
+             CBrush* pOld = c.dc.SelectObject(&brush);
+             c.dc.Rectangle(ink.right() - 5, 0, ink.right() + 4, 60);
+             c.dc.SelectObject(pOld);
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         // Its outline's side is a line against the figure too.
+         {TextFinding::OnInk, TextFinding::OnLine}},
+        {"a row's highlight under the whole label: its ground",
+         [&](FigureCanvas& c) {
+             c.dc.FillSolidRect(0, 0, 300, 100, RGB(0, 0, 0));
+             c.dc.FillSolidRect(0, ink.top() - 2, 200, ink.height() + 4, RGB(0, 0, 128));
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         {}},
+        {"the label across a highlight's lower edge",
+         [&](FigureCanvas& c) {
+             c.dc.FillSolidRect(0, 0, 300, 100, RGB(0, 0, 0));
+             c.dc.FillSolidRect(0, 0, 200, ink.center().y(), RGB(0, 0, 128));
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         {TextFinding::OnInk}},
+        {"a candle painted over by the pane's ground before the label",
+         [&](FigureCanvas& c) {
+             c.dc.FillSolidRect(ink.left() - 4, 0, 10, 60, RGB(0, 255, 255));
+             c.dc.FillSolidRect(0, 0, 300, 100, RGB(0, 0, 0));
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         {}},
+        {"an icon drawn after over the label's last digit",
+         [&](FigureCanvas& c) {
+             c.dc.TextOut(10, 10, "77.14");
+             StretchPicture(c, CRect(ink.right() - 6, ink.top(), ink.right() + 6, ink.bottom() + 1));
+         },
+         {TextFinding::Cut}},
+        {"an icon drawn before under the label's first digit",
+         [&](FigureCanvas& c) {
+             StretchPicture(c, CRect(ink.left() - 6, ink.top(), ink.left() + 6, ink.bottom() + 1));
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         {TextFinding::OnInk}},
+        {"an icon beside the label",
+         [&](FigureCanvas& c) {
+             StretchPicture(c, CRect(ink.right() + 3, ink.top(), ink.right() + 15, ink.bottom() + 1));
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         {}},
+        {"a title cut after the first byte of a double-byte character",
+         [](FigureCanvas& c) { c.dc.TextOut(10, 10, "浦发银\xD0"); },
+         {TextFinding::Broken}},
+        {"a lead byte before a byte that is no trail byte",
+         [](FigureCanvas& c) {
+             CRect rc(10, 10, 200, 30);
+             c.dc.DrawText("\xD0" " A股", &rc, kLeft);
+         },
+         {TextFinding::Broken}},
+        {"a title cut between its characters",
+         [](FigureCanvas& c) { c.dc.TextOut(10, 10, "浦发银"); },
+         {}},
+        {"a figure 3 px past the cell its caller gave it",
+         [](FigureCanvas& c) {
+             const CRect rcCell(10, 10, 80, 30);
+             text_record::CellBox cell(&c.dc, rcCell);
+             CRect rc = rcCell;
+             rc.OffsetRect(3, 0);
+             c.dc.DrawText("9617.83", &rc, kRight);
+         },
+         {TextFinding::OutOfBox}},
+        {"a figure in the cell its caller gave it",
+         [](FigureCanvas& c) {
+             const CRect rcCell(10, 10, 80, 30);
+             text_record::CellBox cell(&c.dc, rcCell);
+             CRect rc = rcCell;
+             c.dc.DrawText("9617.83", &rc, kRight);
+         },
+         {}},
+        {"a figure after its caller's cell is left",
+         [](FigureCanvas& c) {
+             { text_record::CellBox cell(&c.dc, CRect(10, 10, 20, 30)); }
+             c.dc.TextOut(30, 10, "9617.83");
+         },
+         {}},
+        {"a figure drawn unclipped past its rectangle",
+         [](FigureCanvas& c) {
+             CRect rc(100, 10, 100 + c.Width("9617.83") - 4, 30);
+             c.dc.DrawText("9617.83", &rc, kLeft | DT_NOCLIP);
+         },
+         {TextFinding::OutOfBox}},
+        {"a figure drawn unclipped, higher than its rectangle",
+         [](FigureCanvas& c) {
+             CRect rc(100, 20, 200, 20);
+             c.dc.DrawText("9617.83", &rc, kLeft | DT_NOCLIP);
+         },
+         {}},
+    };
+    ExpectFindings(cases);
 }

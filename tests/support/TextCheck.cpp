@@ -1,6 +1,7 @@
 #include "TextCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -35,6 +36,9 @@ const char* KindName(TextFinding::Kind kind)
     case TextFinding::AtEdge: return "against the window's edge";
     case TextFinding::OnLine: return "against a separator line";
     case TextFinding::CutAlike: return "cut alike";
+    case TextFinding::Broken: return "a broken double-byte character in";
+    case TextFinding::OnInk: return "over a shape drawn before it";
+    case TextFinding::OutOfBox: return "out of its cell";
     }
     return "";
 }
@@ -92,6 +96,14 @@ bool OnOneLine(const QRect& a, const QRect& b)
     return 2 * nShared >= std::min(a.height(), b.height());
 }
 
+// The ink inside the box its caller gave it: a cell both ways, a DrawText
+// rectangle across only.
+bool InBox(const QRect& core, const QRect& box, bool bCell)
+{
+    if (core.left() < box.left() || core.right() > box.right()) return false;
+    return !bCell || (core.top() >= box.top() && core.bottom() <= box.bottom());
+}
+
 // A column's separator: a line one or two pixels wide, upright.
 bool IsSeparator(const QRect& r)
 {
@@ -110,6 +122,8 @@ std::string TextFinding::Describe() const
     s += " at " + RectText(ink);
     if (kind == Cut) s += ", shows " + RectText(shows);
     if (kind == OutOfBlock) s += ", block " + RectText(shows);
+    if (kind == OutOfBox) s += ", cell " + RectText(shows);
+    if (kind == OnInk) s += ", under it " + RectText(shows);
     if (kind == LeftOutRoom) s += ", room " + RectText(shows);
     if (!strBlock.empty()) s += " [" + strBlock + "]";
     return s;
@@ -123,6 +137,47 @@ TextCheck::TextCheck()
 TextCheck::~TextCheck()
 {
     text_record::SetRecorder(nullptr);
+}
+
+QRegion TextCheck::ForeignInk(const std::vector<Ink>& inks, const QRect& core)
+{
+    // What was drawn before under the glyphs: one colour under the whole
+    // text (fills of one colour, one picture, or the bare surface) is its
+    // ground. Lines, and the parts of other colours where the ground is
+    // pieced (a candle body on the pane, a bar's two colours, a picture's
+    // corner), show through it.
+    QRegion lines;
+    std::map<std::uint64_t, QRegion> grounds;
+    QRegion solid;
+    if (core.isEmpty()) return lines;
+    std::uint64_t nPicture = 0;
+    for (const Ink& ink : inks) {
+        if (!ink.area.boundingRect().intersects(core) || !ink.area.intersects(core)) continue;
+        const QRegion part = ink.area & core;
+        if (!ink.bSolid) {
+            lines += part;
+            continue;
+        }
+        // Each picture a ground of its own.
+        const std::uint64_t key = ink.colour == text_record::kManyColours ? (std::uint64_t{1} << 32) + ++nPicture
+                                                                          : std::uint64_t{ink.colour};
+        grounds[key] += part;
+        solid += part;
+    }
+    if (grounds.empty()) return lines;
+    const QRegion bare = QRegion(core).subtracted(solid);
+    if (!bare.isEmpty()) grounds[std::uint64_t{1} << 40] = bare;
+    const auto area = [](const QRegion& r) {
+        long long n = 0;
+        for (const QRect& rc : r) n += static_cast<long long>(rc.width()) * rc.height();
+        return n;
+    };
+    auto most = grounds.begin();
+    for (auto it = grounds.begin(); it != grounds.end(); ++it)
+        if (area(it->second) > area(most->second)) most = it;
+    for (auto it = grounds.begin(); it != grounds.end(); ++it)
+        if (it != most) lines += it->second;
+    return lines;
 }
 
 std::vector<TextCheck::Surface> TextCheck::Replay() const
@@ -146,6 +201,16 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             shown.erase(std::remove_if(shown.begin(), shown.end(),
                                        [&](const Shown& s) { return !s.visible.intersects(s.text.rect); }),
                         shown.end());
+        // And the shapes under it.
+        std::vector<Ink>& inks = it->second.inks;
+        inks.erase(std::remove_if(inks.begin(), inks.end(),
+                                  [&](Ink& ink) {
+                                      if (!ink.area.boundingRect().intersects(bounds) || !ink.area.intersects(area))
+                                          return false;
+                                      ink.area -= area;
+                                      return ink.area.isEmpty();
+                                  }),
+                   inks.end());
         // And the lines under it.
         std::vector<QRegion>& marks = it->second.marks;
         marks.erase(std::remove_if(marks.begin(), marks.end(),
@@ -162,20 +227,27 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             if (e.visible.intersects(e.rect)) {
                 Surface& surface = surfaces[e.surface];
                 surface.size = e.surfaceSize;
-                surface.shown.push_back({e, e.visible, {}});
+                const QRect core = e.rect.adjusted(1, 1, -1, -1);
+                surface.shown.push_back({e, e.visible, {}, ForeignInk(surface.inks, core) & e.visible});
             }
             break;
-        case EventKind::Fill:
-            cover(e.surface, e.area.isEmpty() ? QRegion(e.rect) : e.area, e.rect);
+        case EventKind::Fill: {
+            const QRegion area = e.area.isEmpty() ? QRegion(e.rect) : e.area;
+            cover(e.surface, area, e.rect);
+            Surface& surface = surfaces[e.surface];
+            surface.size = e.surfaceSize;
             // A frame's or a separator's side filled a pixel wide is a line.
-            if (IsSeparator(e.rect)) surfaces[e.surface].marks.push_back(QRegion(e.rect));
+            if (IsSeparator(e.rect)) surface.marks.push_back(QRegion(e.rect));
+            surface.inks.push_back({area, true, e.colour});
             break;
+        }
         case EventKind::Mark: {
             Surface& surface = surfaces[e.surface];
             surface.size = e.surfaceSize;
             for (Shown& s : surface.shown)
                 if (e.rect.intersects(s.text.rect) && e.area.intersects(s.text.rect)) s.crossed += e.area & s.text.rect;
             surface.marks.push_back(e.area);
+            surface.inks.push_back({e.area, false, e.colour});
             break;
         }
         case EventKind::Copy: {
@@ -194,6 +266,10 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
             cover(e.surface, QRegion(e.rect), e.rect);
             Surface& to = surfaces[e.surface];
             to.size = e.surfaceSize;
+            // The copied picture is ink on its destination: a ground where
+            // it lies under a whole text, its lines apart.
+            to.inks.push_back({QRegion(e.rect), true, text_record::kManyColours});
+            for (const QRegion& m : carriedMarks) to.inks.push_back({m, false, 0});
             for (Shown s : carried) {
                 // The copy's text lies where it was drawn, moved by the shift.
                 s.text.rect.translate(shift);
@@ -201,6 +277,8 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
                 s.text.blockRect.translate(shift);
                 s.visible = (s.visible & from).translated(shift);
                 s.crossed = (s.crossed & from).translated(shift);
+                s.under = (s.under & from).translated(shift);
+                if (!s.text.box.isNull()) s.text.box.translate(shift);
                 to.shown.push_back(s);
             }
             to.marks.insert(to.marks.end(), carriedMarks.begin(), carriedMarks.end());
@@ -240,12 +318,17 @@ std::vector<TextFinding> TextCheck::Findings() const
             // The ink's outermost pixels are the glyphs' anti-aliased fringe.
             const QRect core = e.rect.adjusted(1, 1, -1, -1);
             const std::string strText = TextUtf8(e.text), strBlock = TextUtf8(e.block);
+            if (e.bBroken) add({TextFinding::Broken, strText, {}, strBlock, e.rect, ink});
             if (!QRegion(core).subtracted(s.visible).isEmpty())
                 add({TextFinding::Cut, strText, {}, strBlock, e.rect, ink});
             else if (s.crossed.intersects(core))
                 add({TextFinding::Crossed, strText, {}, strBlock, e.rect, s.crossed.boundingRect()});
+            else if (!s.under.isEmpty())
+                add({TextFinding::OnInk, strText, {}, strBlock, e.rect, s.under.boundingRect()});
             else if (!e.block.IsEmpty() && !e.blockRect.contains(core))
                 add({TextFinding::OutOfBlock, strText, {}, strBlock, e.rect, e.blockRect});
+            else if (!e.box.isNull() && !InBox(core, e.box, e.bCellGiven))
+                add({TextFinding::OutOfBox, strText, {}, strBlock, e.rect, e.box});
             if (!IsFigure(e.text)) continue;
             if (m_nEdgeGap > 0 && !surface.size.isEmpty() &&
                 (ink.left() < m_nEdgeGap || ink.right() >= surface.size.width() - m_nEdgeGap))

@@ -1,14 +1,15 @@
 // Checks every text the device contexts draw while it lives: a text cut by
-// its clip or the window's edge, one crossed by a line, candle or frame drawn
-// after it, one that runs out of the block painting it, two that run into
-// each other (or touch), a figure and a text of another cell on one line
-// without a clear gap between them, a figure against a separator line or the
-// window's edge, a text the
-// program left out although its room holds it, and two names the program
-// cut in one column that read the same. The drawing is replayed as it reached
-// the pixels: a solid fill covers the texts under it, a line crosses them, a
-// copy carries the texts of its source area (an off-screen bitmap) to its
-// destination.
+// its clip or the window's edge; one crossed by a line, candle or frame drawn
+// after it; one drawn over a shape, picture or line drawn before it that is
+// not its whole ground; one holding a broken double-byte character; one out
+// of the cell its caller gave it or of the block painting it; two that run
+// into each other (or touch); a figure and a text of another cell on one line
+// without a clear gap between them; a figure against a separator line or the
+// window's edge; a text the program left out although its room holds it; and
+// two names the program cut in one column that read the same. The drawing is
+// replayed as it reached the pixels: a solid fill covers the texts under it,
+// a line crosses them, a copy carries the texts of its source area (an
+// off-screen bitmap) to its destination.
 #pragma once
 
 #include <QRect>
@@ -33,12 +34,15 @@ struct TextFinding
         AtEdge,       // the ink against the window's left or right edge
         OnLine,       // the ink against or under a column's separator line
         CutAlike,     // two names cut in one column read the same
+        Broken,       // holds a broken double-byte character
+        OnInk,        // drawn over a shape, line or picture drawn before it (not its ground)
+        OutOfBox,     // the ink runs out of the cell or box its caller gave it
     } kind;
     std::string strText;   // UTF-8
     std::string strOther;  // Overlap, TooClose, CutAlike: the other text (CutAlike: the other's whole)
     std::string strBlock;
     QRect ink;             // where the text's ink is
-    QRect shows;           // Cut/OutOfBlock: what shows of it or the block
+    QRect shows;           // Cut/OutOfBlock/OutOfBox/OnInk: what shows of it, the block, the box, the ink under it
     std::string Describe() const;
 };
 
@@ -106,6 +110,14 @@ private:
         text_record::Event text;  // where it lies now (a copy moves it)
         QRegion visible;
         QRegion crossed;  // lines drawn over its ink later
+        QRegion under;    // shapes drawn before it under its ink, not its ground
+    };
+    // A shape, line or picture drawn on a surface, where it still shows.
+    struct Ink
+    {
+        QRegion area;
+        bool bSolid = false;  // a fill or a picture: a text's ground where one colour lies under the whole text
+        COLORREF colour = 0;  // a fill's; text_record::kManyColours a picture's
     };
     // What lies on a final surface after the drawing.
     struct Surface
@@ -113,9 +125,13 @@ private:
         std::vector<Shown> shown;
         // The lines and shapes drawn (their areas), where they lie now.
         std::vector<QRegion> marks;
+        // Everything drawn so far, in order, less what later fills covered.
+        std::vector<Ink> inks;
         QSize size;
     };
     std::vector<Surface> Replay() const;
+    // The ink drawn before a text under its core that is not its ground.
+    static QRegion ForeignInk(const std::vector<Ink>& inks, const QRect& core);
 
     std::vector<text_record::Event> m_events;
     std::vector<Allowance> m_allowances;

@@ -13,6 +13,7 @@
 #include "formula/IndicatorDef.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/PlantedFault.h"
 
 namespace {
 
@@ -320,15 +321,33 @@ void CTechPic::DrawHighLowLabels(CDC* pDC, HighLowRecord* pRec)
     drawn.insert(drawn.end(), m_iconRects.begin(), m_iconRects.end());
     CShapeIndex shapes(std::move(drawn));
     const CRect room(m_rect.left + 1, PlotTop(), m_rect.right - 1, PlotBottom());
+    // The planted fault: the label's left 6 px over its bar, at the bar's
+    // middle, on no ground of its own.
+    auto plantIntoBar = [&](LabelPlace& p, CPoint pt, CSize ext) {
+        CHisPic& o = *m_pHisPic;
+        const short i = o.XToIndex(pt.x);
+        if (!o.m_pAdjBars || i < FirstDrawn() || i >= EndDrawn()) return;
+        const BarRecord& b = o.m_pAdjBars[i];
+        const int w = static_cast<int>(o.GetBarWidth() / 2.75);
+        const int y = (ValueToY(b.m_fHigh, TRUE) + ValueToY(b.m_fLow, TRUE)) / 2;
+        const int left = pt.x + w + 1 - 6;
+        p.box = CRect(left, y - ext.cy / 2, left + ext.cx, y - ext.cy / 2 + ext.cy);
+        p.lead = CPoint(left, y);
+        p.bFree = true;
+    };
     auto label = [&](float fPrice, CPoint pt, bool bHigh) {
         CString s;
         s.Format("%.2f", fPrice);
         const CSize ext = pDC->GetTextExtent(s);
-        const LabelPlace p = PlaceLabel(ext, pt, pt.x > m, bHigh, shapes, room);
+        LabelPlace p = PlaceLabel(ext, pt, pt.x > m, bHigh, shapes, room);
+        const bool bPlanted = bHigh && planted_fault::Planted(planted_fault::Fault::LabelIntoCandle);
+        if (bPlanted) plantIntoBar(p, pt, ext);
         pDC->MoveTo(pt.x, pt.y);
         pDC->LineTo(p.lead.x, p.lead.y);
-        // With no clear place the figure keeps the pane's ground under it.
-        if (!p.bFree) pDC->FillSolidRect(&p.box, ChartColor(0));
+        // The figure keeps the pane's ground under it: with no clear place
+        // over what it stands on, in a clear one over the grid lines, which
+        // the placing does not avoid and which read through its digits.
+        if (!bPlanted) pDC->FillSolidRect(&p.box, ChartColor(0));
         DrawChartText(pDC, s, CRect(p.box.left, p.box.top, p.box.right + 1, p.box.bottom), DT_LEFT | DT_SINGLELINE);
         shapes.Add(p.box);
         shapes.Add(SegmentRect(pt, p.lead));
