@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -78,7 +79,13 @@ protected:
         if (!std::getenv("TVORK_DBLCLICK")) GTEST_SKIP() << "run by CTest once per group (TVORK_DBLCLICK)";
         ShellFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), MarketArgs()));
+        // The market stands still: the two copies of a screen show the same
+        // rows.
+        m_pClock = std::make_unique<nettest::HeldClock>(m_clockDir.path());
+        ASSERT_TRUE(m_pClock->Held());
+        std::vector<std::string> args = MarketArgs();
+        for (const std::string& a : m_pClock->Args()) args.push_back(a);
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
         ASSERT_NO_FATAL_FAILURE(
             MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
         GetUrlList().Set(
@@ -172,7 +179,11 @@ protected:
         o.nStock = p ? p->m_nStockId : 0;
         o.nCurrent = p ? p->GetCurrentStock() : 0;
         o.nHistory = View()->GetHistoryCount();
+        // Which dialogs came: a headline a click opened and Enter opens
+        // again is the one viewer a user sees.
         o.dialogs = m_dialogs;
+        std::sort(o.dialogs.begin(), o.dialogs.end());
+        o.dialogs.erase(std::unique(o.dialogs.begin(), o.dialogs.end()), o.dialogs.end());
         for (const std::string& w : OtherWindows())
             if (std::find(m_windowsBefore.begin(), m_windowsBefore.end(), w) == m_windowsBefore.end())
                 o.windows.push_back(w);
@@ -216,6 +227,8 @@ protected:
         EXPECT_GT(nRows, 0) << "rows found on the group's screens";
     }
 
+    testsupport::TempDir m_clockDir;
+    std::unique_ptr<nettest::HeldClock> m_pClock;
     std::vector<blocks_testing::PaintedBlock> m_painted;
     std::vector<std::string> m_windowsBefore;
 };
