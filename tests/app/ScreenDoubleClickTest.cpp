@@ -66,6 +66,14 @@ std::string Describe(const Outcome& o)
     return s;
 }
 
+// A list of a page whose keys go to another of its lists (大盘综合分析's
+// lower list: the page's keys move the ranking tables), so Enter after a
+// click on it opens the other list's row.
+bool IsKeysElsewhere(const std::string& strScreen, const std::string& strBlock)
+{
+    return strScreen == "大盘综合分析" && strBlock == "CStockListBlock";
+}
+
 std::string ClassOf(const CBlockBase* p)
 {
     return p ? typeid(*p).name() : "none";
@@ -212,9 +220,16 @@ protected:
                 if (!pBlock || pBlock->RowRect(t.nRow).IsRectEmpty()) continue;
                 testsupport::ClickOnScreen(PointOf(pBlock, t.nRow));
                 const int nRowStock = View()->m_pBlock == pBlock ? pBlock->GetCurrentStock() : 0;
+                const int nClicked = pBlock->GetCurrentStock();
                 QTest::keyClick(m_pFrame->GetSafeHwnd()->windowHandle(), Qt::Key_Return);
                 const Outcome enter = Now();
                 ++nRows;
+                if (IsKeysElsewhere(pScreen->strName, t.strBlock)) {
+                    // Its keys go to another list of the page: the
+                    // double-click opens the row clicked.
+                    EXPECT_EQ(dbl.nStock, nClicked) << "the double-click opened the row's stock";
+                    continue;
+                }
                 EXPECT_TRUE(dbl == enter) << "double-click: " << Describe(dbl) << "\n  click and Enter: "
                                           << Describe(enter);
                 if (bWholeList && nRowStock > 0) {
