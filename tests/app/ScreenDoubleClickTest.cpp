@@ -66,12 +66,14 @@ std::string Describe(const Outcome& o)
     return s;
 }
 
-// A list of a page whose keys go to another of its lists (大盘综合分析's
-// lower list: the page's keys move the ranking tables), so Enter after a
-// click on it opens the other list's row.
+// A list of a page whose Enter is the page's own: 大盘综合分析's lower list
+// (the page's keys move the ranking tables, so Enter after a click on it
+// opens the other list's row) and 个股综合分析's list (the page takes Enter
+// as a double-click at its top-left corner, over none of its areas). There
+// the double-click alone is checked: it opens the row clicked.
 bool IsKeysElsewhere(const std::string& strScreen, const std::string& strBlock)
 {
-    return strScreen == "大盘综合分析" && strBlock == "CStockListBlock";
+    return (strScreen == "大盘综合分析" || strScreen.rfind("个股综合分析", 0) == 0) && strBlock == "CStockListBlock";
 }
 
 std::string ClassOf(const CBlockBase* p)
