@@ -311,6 +311,10 @@ public:
     // The trading date each held screen last showed.
     std::vector<int> m_arrHistDays;
     CBlockBase* m_pCaptureBlock = nullptr;
+    // The screen block the last press went to (compared, never used): a
+    // press that opened another screen (a double-click on a row) leaves its
+    // release to none, so the new screen takes no click it never had.
+    const CBlockBase* m_pPressedBlock = nullptr;
     // The permanent blocks: the index ticker across the bottom, the toolbar
     // across the top and the start screen.
     std::unique_ptr<CBlockBase> m_tickerBlock;

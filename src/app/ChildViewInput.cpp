@@ -119,6 +119,7 @@ void CChildView::OnLButtonDown(UINT nFlags, CPoint point)
     if (g_pMainFrame && g_pMainFrame->IsConsultWindowShown()) return;
     if (m_tickerBlock && m_tickerBlock->m_rect.PtInRect(point)) m_tickerBlock->LButtonDown(point);
     if (m_toolBarBlock && m_toolBarBlock->m_rect.PtInRect(point)) m_toolBarBlock->LButtonDown(point);
+    m_pPressedBlock = InputBlock();
     if (CBlockBase* pBlock = InputBlock()) pBlock->LButtonDown(point);
     CWnd::OnLButtonDown(nFlags, point);
 }
@@ -128,7 +129,7 @@ void CChildView::OnLButtonUp(UINT nFlags, CPoint point)
     if (m_pCaptureBlock) {
         m_pCaptureBlock->LButtonUp(point);
     } else if (!IsFrameWindowOver(FALSE) && !(g_pMainFrame && g_pMainFrame->IsConsultWindowShown())) {
-        if (CBlockBase* pBlock = InputBlock()) pBlock->LButtonUp(point);
+        if (CBlockBase* pBlock = InputBlock(); pBlock && pBlock == m_pPressedBlock) pBlock->LButtonUp(point);
     }
     if (!m_pCaptureBlock) {
         if (m_tickerBlock && m_tickerBlock->m_rect.PtInRect(point)) m_tickerBlock->LButtonUp(point);
@@ -139,8 +140,10 @@ void CChildView::OnLButtonUp(UINT nFlags, CPoint point)
 
 void CChildView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    if (!m_pCaptureBlock)
+    if (!m_pCaptureBlock) {
+        m_pPressedBlock = InputBlock();
         if (CBlockBase* pBlock = InputBlock()) pBlock->LButtonDblClk(point);
+    }
     if (m_tickerBlock && m_tickerBlock->m_rect.PtInRect(point))
         m_tickerBlock->LButtonDblClk(point);
     else if (!m_tickerBlock && m_connStateBlock.m_rect.PtInRect(point))

@@ -325,6 +325,11 @@ void CBlockBase::MouseMove(CPoint) {}
 int CBlockBase::MouseWheel(UINT, short, CPoint) { return 0; }
 void CBlockBase::LButtonDblClk(CPoint) {}
 
+CRect CBlockBase::RowRect(int) const
+{
+    return CRect();
+}
+
 void CBlockBase::AddData()
 {
     m_bDataArrived = FALSE;

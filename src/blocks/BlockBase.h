@@ -52,6 +52,10 @@ public:
     virtual void MouseMove(CPoint pt);
     virtual int MouseWheel(UINT nFlags, short zDelta, CPoint pt);
     virtual void LButtonDblClk(CPoint pt);
+    // Where the block's nRow-th shown row of a list or table lies (the rows
+    // of its tables one table after another), for what points at a row from
+    // outside; empty past the last shown row and for a block without rows.
+    virtual CRect RowRect(int nRow) const;
     // Clears m_bDataArrived.
     virtual void AddData();
     virtual void RemoveData();

@@ -119,6 +119,7 @@ public:
     void MouseMove(CPoint pt) override;
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void LButtonDblClk(CPoint pt) override;
+    CRect RowRect(int nRow) const override { return GetRowRect(nRow); }
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;

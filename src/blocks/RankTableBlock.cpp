@@ -89,12 +89,17 @@ void CRankTable::SetRect(int left, int top, int right, int bottom)
 
 int CRankTable::HitRow(CPoint pt) const
 {
-    const int lh = CharCell().cy;
-    for (int i = 0; i < m_nVisibleRows && i < m_nRowCount; ++i) {
-        const int top = m_rect.top + (i + 1) * (lh + 5);
-        if (CRect(m_rect.left, top, m_rect.right, top + lh + 5).PtInRect(pt)) return i;
-    }
+    for (int i = 0; i < m_nVisibleRows && i < m_nRowCount; ++i)
+        if (FilledRowRect(i).PtInRect(pt)) return i;
     return -1;
+}
+
+CRect CRankTable::FilledRowRect(int nRow) const
+{
+    if (nRow < 0 || nRow >= m_nVisibleRows || nRow >= m_nRowCount) return CRect();
+    const int lh = CharCell().cy;
+    const int top = m_rect.top + (nRow + 1) * (lh + 5);
+    return CRect(m_rect.left, top, m_rect.right, top + lh + 5);
 }
 
 void CRankTable::DrawTable(CDC* pDC, BOOL bCurrent, short nSelRow)
@@ -423,6 +428,17 @@ void CRankTableBlock::LButtonDblClk(CPoint pt)
     m_nCurRow = static_cast<short>(nRow);
     NoteMarkedStock();
     OpenSelected();
+}
+
+CRect CRankTableBlock::RowRect(int nRow) const
+{
+    if (nRow < 0) return CRect();
+    for (const CRankTable& table : m_tables) {
+        const int nShown = std::max(0, static_cast<int>(std::min(table.m_nVisibleRows, table.m_nRowCount)));
+        if (nRow < nShown) return table.FilledRowRect(nRow);
+        nRow -= nShown;
+    }
+    return CRect();
 }
 
 void CRankTableBlock::AddData()

@@ -58,6 +58,8 @@ public:
     void DrawChangedRow(CDC* pDC, short nRow, BOOL bCurrent, short nSelRow);
     // The filled visible row under a point, -1 when none.
     int HitRow(CPoint pt) const;
+    // A filled visible row's rectangle; empty for any other.
+    CRect FilledRowRect(int nRow) const;
     // Every row empty, no row filled.
     void Clear();
 
@@ -94,6 +96,7 @@ public:
     int KeyDown(UINT nChar) override;
     void LButtonUp(CPoint pt) override;
     void LButtonDblClk(CPoint pt) override;
+    CRect RowRect(int nRow) const override;
     // Shows the cached lists, then asks for the sector's lists.
     void AddData() override;
     void RemoveData() override;

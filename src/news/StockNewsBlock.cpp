@@ -263,3 +263,13 @@ int CStockNewsBlock::MouseWheel(UINT, short zDelta, CPoint)
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rcList);
     return TRUE;
 }
+
+CRect CStockNewsBlock::RowRect(int nRow) const
+{
+    // The rows drawn last carry their rectangles; the others none.
+    for (const HomeNewsItem& row : m_rows) {
+        if (row.rcRow.IsRectEmpty()) continue;
+        if (nRow-- == 0) return row.rcRow;
+    }
+    return CRect();
+}

@@ -29,6 +29,7 @@ public:
     // The second press of a double-click: its release leaves open what the
     // first click opened.
     void LButtonDblClk(CPoint) override { m_bDoubleClick = TRUE; }
+    CRect RowRect(int nRow) const override;
     void OnTimer() override {}
     int OnContextCommand(UINT) override { return TRUE; }
 

@@ -1,0 +1,288 @@
+// Every list and table row a screen of the text walk shows, double-clicked
+// through the program's window as the window system gives it (each press and
+// release to the top-level window under the point, quickly): it does what a
+// click on the row and Enter do on a fresh copy of the same screen - the
+// screen then shown, its stock, the back history, the dialogs and windows
+// that came - and, where the row is of a list or a ranking table filling the
+// screen, opens the row's stock. The first row and a middle one of each list
+// the screen draws, the lists found from what the view painted. CTest runs it
+// once per group of the walk's screens (TVORK_DBLCLICK set).
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "DialogDriver.h"
+#include "LayoutFixture.h"
+#include "NewsHomeLists.h"
+#include "WalkScreens.h"
+#include "app/MainFrame.h"
+#include "blocks/BlockTextRecord.h"
+#include "blocks/QuoteListBlock.h"
+#include "blocks/RankTableBlock.h"
+#include "data/StockGroup.h"
+#include "net/AppSession.h"
+#include "news/UrlList.h"
+#include "platform/Gbk.h"
+
+using namespace shelltest;
+
+namespace {
+
+// A row of a block the screen drew: the block as the nth drawn of its
+// class, and the row's index among the rows it shows.
+struct RowTarget
+{
+    std::string strBlock;
+    int nNth;
+    int nRow;
+};
+
+// What a user sees after a gesture.
+struct Outcome
+{
+    std::string strBlock;
+    int nStock = 0;
+    int nCurrent = 0;
+    int nHistory = 0;
+    std::vector<UINT> dialogs;
+    std::vector<std::string> windows;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string Describe(const Outcome& o)
+{
+    std::string s = o.strBlock + " stock " + std::to_string(o.nStock) + " current " + std::to_string(o.nCurrent) +
+                    " history " + std::to_string(o.nHistory) + " dialogs";
+    for (UINT n : o.dialogs) s += " " + std::to_string(n);
+    s += " windows";
+    for (const std::string& w : o.windows) s += " [" + w + "]";
+    return s;
+}
+
+// A list of a page whose Enter is the page's own: 大盘综合分析's lower list
+// (the page's keys move the ranking tables, so Enter after a click on it
+// opens the other list's row) and 个股综合分析's list (the page takes Enter
+// as a double-click at its top-left corner, over none of its areas). There
+// the double-click alone is checked: it opens the row clicked.
+bool IsKeysElsewhere(const std::string& strScreen, const std::string& strBlock)
+{
+    return (strScreen == "大盘综合分析" || strScreen.rfind("个股综合分析", 0) == 0) && strBlock == "CStockListBlock";
+}
+
+std::string ClassOf(const CBlockBase* p)
+{
+    return p ? typeid(*p).name() : "none";
+}
+
+class ScreenDoubleClick : public LayoutFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("TVORK_DBLCLICK")) GTEST_SKIP() << "run by CTest once per group (TVORK_DBLCLICK)";
+        ShellFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
+        // The market stands still: the two copies of a screen show the same
+        // rows.
+        m_pClock = std::make_unique<nettest::HeldClock>(m_clockDir.path());
+        ASSERT_TRUE(m_pClock->Held());
+        std::vector<std::string> args = MarketArgs();
+        for (const std::string& a : m_pClock->Args()) args.push_back(a);
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
+        ASSERT_NO_FATAL_FAILURE(
+            MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
+        GetUrlList().Set(
+            {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
+        GetAppSession().m_bFree = FALSE;
+        CreateGroupClass(SELF_GROUP_CLASS);
+        ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
+        if (!m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
+        QApplication::sendPostedEvents();
+        // The dialogs a gesture brings are answered as a user leaving them.
+        m_onDialog = [](CDialog* pDlg) { pDlg->EndDialog(IDCANCEL); };
+        blocks_testing::NameBlocksInTextRecord(true);
+    }
+    void TearDown() override
+    {
+        blocks_testing::NameBlocksInTextRecord(false);
+        ClearNewsHomeLists();
+        LayoutFixture::TearDown();
+    }
+
+    // The top-level windows shown besides the frame, by class and title.
+    std::vector<std::string> OtherWindows() const
+    {
+        std::vector<std::string> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != m_pFrame->GetSafeHwnd())
+                out.push_back(std::string(w->metaObject()->className()) + " " + w->windowTitle().toStdString());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The screen opened afresh, nothing kept for Back, its rows painted;
+    // false when it does not open.
+    bool OpenFresh(const WalkScreen& screen)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != m_pFrame->GetSafeHwnd()) w->close();
+        View()->CloseScreen(TRUE);
+        testsupport::PumpFor(30);
+        if (screen.open(*m_pFrame) != ScreenOpened::Yes) return false;
+        testsupport::PumpFor(300);
+        blocktest::DrawnTexts drawn;
+        PaintView(drawn);
+        m_painted = blocks_testing::PaintedBlocks();
+        m_dialogs.clear();
+        m_windowsBefore = OtherWindows();
+        return true;
+    }
+
+    // The painted block of the target on the screen now drawn.
+    const CBlockBase* BlockOf(const RowTarget& t) const
+    {
+        int nNth = 0;
+        for (const blocks_testing::PaintedBlock& p : m_painted)
+            if (GbkToUtf8(p.strName) == t.strBlock && nNth++ == t.nNth) return p.pBlock;
+        return nullptr;
+    }
+
+    // The rows of the lists the screen drew: the first and a middle one of each.
+    std::vector<RowTarget> Targets() const
+    {
+        std::vector<RowTarget> out;
+        std::vector<std::string> seen;
+        for (const blocks_testing::PaintedBlock& p : m_painted) {
+            const std::string strName = GbkToUtf8(p.strName);
+            const int nNth = static_cast<int>(std::count(seen.begin(), seen.end(), strName));
+            seen.push_back(strName);
+            int nRows = 0;
+            while (nRows < 500 && !p.pBlock->RowRect(nRows).IsRectEmpty()) ++nRows;
+            if (nRows == 0) continue;
+            out.push_back({strName, nNth, 0});
+            if (nRows > 2) out.push_back({strName, nNth, nRows / 2});
+        }
+        return out;
+    }
+
+    QPoint PointOf(const CBlockBase* pBlock, int nRow)
+    {
+        const CRect rc = pBlock->RowRect(nRow);
+        // Left of the middle: a list of two halves answers on its left one.
+        const CPoint pt(rc.left + std::max(1, rc.Width() / 4), (rc.top + rc.bottom) / 2);
+        return View()->GetSafeHwnd()->mapToGlobal(QPoint(pt.x, pt.y));
+    }
+
+    Outcome Now()
+    {
+        testsupport::PumpFor(150);
+        Outcome o;
+        const CBlockBase* p = View()->m_pBlock;
+        o.strBlock = ClassOf(p);
+        o.nStock = p ? p->m_nStockId : 0;
+        o.nCurrent = p ? p->GetCurrentStock() : 0;
+        o.nHistory = View()->GetHistoryCount();
+        // Which dialogs came: a headline a click opened and Enter opens
+        // again is the one viewer a user sees.
+        o.dialogs = m_dialogs;
+        std::sort(o.dialogs.begin(), o.dialogs.end());
+        o.dialogs.erase(std::unique(o.dialogs.begin(), o.dialogs.end()), o.dialogs.end());
+        for (const std::string& w : OtherWindows())
+            if (std::find(m_windowsBefore.begin(), m_windowsBefore.end(), w) == m_windowsBefore.end())
+                o.windows.push_back(w);
+        return o;
+    }
+
+    void Walk(const char* pszGroup)
+    {
+        int nRows = 0;
+        for (const WalkScreen* pScreen : WalkScreensOf(pszGroup)) {
+            SCOPED_TRACE("screen " + pScreen->strName);
+            if (!OpenFresh(*pScreen)) continue;
+            for (const RowTarget& t : Targets()) {
+                SCOPED_TRACE(t.strBlock + " #" + std::to_string(t.nNth) + " row " + std::to_string(t.nRow));
+                // The double-click, on a fresh copy.
+                if (!OpenFresh(*pScreen)) continue;
+                const CBlockBase* pBlock = BlockOf(t);
+                if (!pBlock || pBlock->RowRect(t.nRow).IsRectEmpty()) continue;
+                const bool bWholeList = pBlock == View()->m_pBlock && (dynamic_cast<const CQuoteListBlock*>(pBlock) ||
+                                                                       dynamic_cast<const CRankTableBlock*>(pBlock));
+                testsupport::DoubleClickOnScreen(PointOf(pBlock, t.nRow));
+                const Outcome dbl = Now();
+                // A click and Enter, on another.
+                if (!OpenFresh(*pScreen)) continue;
+                pBlock = BlockOf(t);
+                if (!pBlock || pBlock->RowRect(t.nRow).IsRectEmpty()) continue;
+                testsupport::ClickOnScreen(PointOf(pBlock, t.nRow));
+                const int nRowStock = View()->m_pBlock == pBlock ? pBlock->GetCurrentStock() : 0;
+                const int nClicked = pBlock->GetCurrentStock();
+                QTest::keyClick(m_pFrame->GetSafeHwnd()->windowHandle(), Qt::Key_Return);
+                const Outcome enter = Now();
+                ++nRows;
+                if (IsKeysElsewhere(pScreen->strName, t.strBlock)) {
+                    // Its keys go to another list of the page: the
+                    // double-click opens the row clicked.
+                    EXPECT_EQ(dbl.nStock, nClicked) << "the double-click opened the row's stock";
+                    continue;
+                }
+                EXPECT_TRUE(dbl == enter) << "double-click: " << Describe(dbl) << "\n  click and Enter: "
+                                          << Describe(enter);
+                if (bWholeList && nRowStock > 0) {
+                    EXPECT_EQ(dbl.nStock, nRowStock) << "the double-click opened the row's stock";
+                    EXPECT_NE(dbl.strBlock, ClassOf(pBlock)) << "its page, not the list";
+                }
+            }
+        }
+        std::printf("%s: %d rows double-clicked\n", pszGroup, nRows);
+        EXPECT_GT(nRows, 0) << "rows found on the group's screens";
+    }
+
+    testsupport::TempDir m_clockDir;
+    std::unique_ptr<nettest::HeldClock> m_pClock;
+    std::vector<blocks_testing::PaintedBlock> m_painted;
+    std::vector<std::string> m_windowsBefore;
+};
+
+}  // namespace
+
+TEST_F(ScreenDoubleClick, QuoteLists)
+{
+    Walk("QuoteLists");
+}
+
+TEST_F(ScreenDoubleClick, StockPageTabsAndPanes)
+{
+    Walk("StockPageTabsAndPanes");
+}
+
+TEST_F(ScreenDoubleClick, CompositePages)
+{
+    Walk("CompositePages");
+}
+
+TEST_F(ScreenDoubleClick, F10AndNews)
+{
+    Walk("F10AndNews");
+}
+
+TEST_F(ScreenDoubleClick, StartPageAndLists)
+{
+    Walk("StartPageAndLists");
+}
+
+TEST_F(ScreenDoubleClick, MarketPages)
+{
+    Walk("MarketPages");
+}
+
+TEST_F(ScreenDoubleClick, ChipsAndDetails)
+{
+    Walk("ChipsAndDetails");
+}
