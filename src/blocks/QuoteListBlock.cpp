@@ -474,8 +474,9 @@ void CQuoteListBlock::SyncSortColumn()
     m_nSortCol = -1;
     m_cSortSign = 0;
     const short nField = m_group.m_nSortField;
-    // The name, the code order (-1) and no direction show no arrow.
-    if (m_group.m_nSortDir == 0 || (nField < 0 && nField != GRID_FIELD_INDICATOR)) return;
+    // The name (the code order) and no direction show no arrow; the derived
+    // fields (bid, ask, turnover, ...) are sorted columns like the others.
+    if (m_group.m_nSortDir == 0 || nField == FIELD_NAME) return;
     for (size_t j = 0; j < m_fields.size(); ++j) {
         const CGridField* pField = m_fields[j];
         if (pField->m_nFieldId != nField) continue;

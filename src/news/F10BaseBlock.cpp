@@ -153,11 +153,16 @@ void CF10BaseBlock::Draw(CDC* pDC, BOOL bErase)
 
 void CF10BaseBlock::DrawCaptionedText(CDC* pDC, CRect* pRow, const CString& strCaption, const CString& strText)
 {
+    // A line is as high as its row, or as the face drawn where that is
+    // higher (the largest view's face is higher than its character cell).
+    const int nFace = pDC->GetTextExtent("0", 1).cy;
+    pRow->bottom = std::max(pRow->bottom, pRow->top + nFace);
     pDC->SetTextColor(g_colorTable[COLORIDX_VALUE_LABEL]);
     DrawBlockText(pDC, strCaption, *pRow, DT_VCENTER | DT_SINGLELINE);
     pDC->SetTextColor(g_colorTable[COLORIDX_QUOTE_TITLE]);
     CBlockHost* pHost = GetBlockHost();
     const CSize size = pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
+    const int nLineHeight = std::max<int>(size.cy, nFace);
     CRect line(m_rect.left + size.cx * 9 + 1, pRow->top, m_rect.right - 2, pRow->bottom);
     const std::string& text = strText.str();
     // The lines are laid out first: the text shows only whole, so a block
@@ -183,7 +188,7 @@ void CF10BaseBlock::DrawCaptionedText(CDC* pDC, CRect* pRow, const CString& strC
             if (strLine.IsEmpty() && !strRest.IsEmpty() && line.top != pRow->top) return;
             if (!strLine.IsEmpty()) lines.emplace_back(strLine, line);
             strRest = strRest.Mid(strLine.GetLength());
-            line = CRect(m_rect.left + 1, line.bottom + 1, m_rect.right - 2, line.bottom + 1 + size.cy);
+            line = CRect(m_rect.left + 1, line.bottom + 1, m_rect.right - 2, line.bottom + 1 + nLineHeight);
         } while (!strRest.IsEmpty());
     }
     for (const auto& [strLine, rcLine] : lines) DrawBlockText(pDC, strLine, rcLine, DT_VCENTER | DT_SINGLELINE);

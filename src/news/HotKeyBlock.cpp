@@ -15,6 +15,8 @@ namespace {
 
 const char kHotLabel[] = "热门关键字：";
 const char kTypedLabel[] = "自助关键字";
+// The clear pixels between the label, a keyword and a "/".
+constexpr int kKeywordGap = 3;
 
 }  // namespace
 
@@ -57,15 +59,38 @@ void CHotKeyBlock::SetRect(int left, int top, int right, int bottom)
     m_rcTypedLabel = CRect(m_rcInput.left - 100, m_rcInput.top, m_rcInput.left, m_rcInput.bottom);
 }
 
+int CHotKeyBlock::NameTextWidth(const CString& str) const
+{
+    // The width in the face the label and the keywords are drawn in.
+    CBlockHost* pHost = GetBlockHost();
+    CDC* pDC = pHost ? pHost->GetDC() : nullptr;
+    if (!pDC) return 0;
+    CFont* pOld = pDC->SelectObject(pHost->GetFont(VIEW_FONT_NAME));
+    const int cx = pDC->GetTextExtent(str, str.GetLength()).cx;
+    if (pOld) pDC->SelectObject(pOld);
+    pHost->ReleaseDC(pDC);
+    return cx;
+}
+
+int CHotKeyBlock::KeywordsLeft() const
+{
+    // 80 px after the label's start, or past the label and a gap where its
+    // face is wider (the largest view's).
+    return std::max(m_rcLabel.left + 80, m_rcLabel.left + NameTextWidth(kHotLabel) + kKeywordGap);
+}
+
 std::vector<CRect> CHotKeyBlock::KeywordRects() const
 {
     std::vector<CRect> rects;
-    int x = m_rcLabel.left + 80;
+    int x = KeywordsLeft();
+    // The "/" between two keywords keeps a clear gap on both sides.
+    const int nSlashRoom = std::max(12, NameTextWidth("/") + 2 * kKeywordGap);
     for (const CString& key : m_hotKeys) {
-        const CRect rc(x, m_rect.top, x + m_nCharWidth * key.GetLength(), m_rect.bottom);
+        const int cx = std::max(m_nCharWidth * key.GetLength(), NameTextWidth(key));
+        const CRect rc(x, m_rect.top, x + cx, m_rect.bottom);
         rects.push_back(rc);
         if (rc.right + 100 > m_rcTypedLabel.left) break;
-        x = rc.right + 12;
+        x = rc.right + nSlashRoom;
     }
     return rects;
 }
@@ -92,7 +117,7 @@ void CHotKeyBlock::Draw(CDC* pDC, BOOL bErase)
         const std::vector<CRect> rects = KeywordRects();
         if (rects.empty() && m_bNoAnswer) {
             // Where the keywords go, up to the typed keyword's label.
-            CRect rcText(m_rcLabel.left + 80, m_rect.top, m_rcTypedLabel.left, m_rect.bottom);
+            CRect rcText(KeywordsLeft(), m_rect.top, m_rcTypedLabel.left, m_rect.bottom);
             dc->SetTextColor(RGB(192, 192, 192));
             DrawBlockText(dc, WEB_NO_ANSWER_TEXT, rcText, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
             dc->SetTextColor(RGB(82, 255, 255));
@@ -102,7 +127,7 @@ void CHotKeyBlock::Draw(CDC* pDC, BOOL bErase)
             DrawBlockText(dc, m_hotKeys[i], rcKey, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
             // The "/" goes between two keywords, not after the last one placed.
             if (i + 1 == rects.size()) break;
-            CRect rcSlash(rects[i].right, rects[i].top, rects[i].right + 12, rects[i].bottom);
+            CRect rcSlash(rects[i].right, rects[i].top, rects[i + 1].left, rects[i].bottom);
             DrawBlockText(dc, "/", rcSlash, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         }
         dc->SetTextColor(RGB(255, 255, 255));

@@ -51,4 +51,6 @@ public:
 
 private:
     int TextWidth(const CString& str) const;
+    int NameTextWidth(const CString& str) const;
+    int KeywordsLeft() const;
 };

@@ -927,6 +927,7 @@ TEST_F(TextCheckWalk, PlantedFaults)
         {Fault::ColumnTooNarrow, "list 60 first page", {Kind::Cut}},
         {Fault::FigurePastCell, "stock page", {Kind::OutOfBox}},
         {Fault::TitleCutInCharacter, "news", {Kind::Broken}},
+        {Fault::ChipsRowBelowPanel, "K-line page 筹码", {Kind::OnInk, Kind::OutOfBox, Kind::Cut}},
     };
     // Findings of the kinds named, one line each.
     const auto found = [](const testsupport::TextCheck& check, const std::vector<Kind>& kinds) {

@@ -152,6 +152,23 @@ TEST_F(QuoteListInputTest, HeaderClicksSortDescendingThenAscending)
     list->LButtonUp(CaptionPoint(*list, 0));
     EXPECT_EQ(list->m_nSortCol, 4);
     EXPECT_EQ(list->m_group.m_nSortField, FIELD_VOLUME);
+    // A derived field (买入, 卖出: negative ids) is a sorted column like the
+    // others: its arrow shows and a second click turns it.
+    for (const short nField : {FIELD_BID_PRICE, FIELD_ASK_PRICE}) {
+        SCOPED_TRACE(nField);
+        size_t j = 0;
+        while (j < list->m_fields.size() && list->m_fields[j]->m_nFieldId != nField) ++j;
+        ASSERT_LT(j, list->m_fields.size());
+        const CPoint pt = CaptionPoint(*list, static_cast<int>(j));
+        list->LButtonUp(pt);
+        EXPECT_EQ(list->m_nSortCol, static_cast<int>(j));
+        EXPECT_EQ(list->m_group.m_nSortField, nField);
+        const BYTE cFirst = list->m_cSortSign;
+        EXPECT_NE(cFirst, 0);
+        list->LButtonUp(pt);
+        EXPECT_EQ(list->m_nSortCol, static_cast<int>(j));
+        EXPECT_EQ(list->m_cSortSign, cFirst == 255 ? 1 : 255) << "the direction turned";
+    }
 }
 
 TEST_F(QuoteListInputTest, ClicksSelectRowsAndEnterOpensTheStockPage)

@@ -6,6 +6,7 @@
 
 #include <QRegion>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,7 @@
 
 #include "BlockTestHost.h"
 #include "TestSupport.h"
+#include "TextCheck.h"
 #include "news/NewsHome.h"
 #include "news/NewsHomeData.h"
 #include "news/NewsHost.h"
@@ -298,9 +300,11 @@ TEST_F(NewsHomeTest, HotKeywordsArePlacedByByteWidthAndClicked)
     strip.m_hotKeys = {"成交", "机构调研"};
     const std::vector<CRect> rects = strip.KeywordRects();
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[0].left, strip.m_rcLabel.left + 80);
-    EXPECT_EQ(rects[0].Width(), 4 * strip.m_nCharWidth) << "four bytes";
-    EXPECT_EQ(rects[1].left, rects[0].right + 12);
+    // 80 px after the label's start, or further where the label's face
+    // needs it: a clear gap after the label either way.
+    EXPECT_GE(rects[0].left, strip.m_rcLabel.left + 80);
+    EXPECT_GE(rects[0].Width(), 4 * strip.m_nCharWidth) << "four bytes";
+    EXPECT_GE(rects[1].left, rects[0].right + 12);
     // A "/" between two keywords, none after the last.
     const auto slashes = [&] {
         blocktest::DrawnTexts drawn;
@@ -312,7 +316,21 @@ TEST_F(NewsHomeTest, HotKeywordsArePlacedByByteWidthAndClicked)
     };
     std::vector<CRect> at = slashes();
     ASSERT_EQ(at.size(), 1u);
-    EXPECT_EQ(at[0], CRect(rects[0].right, rects[0].top, rects[0].right + 12, rects[0].bottom));
+    EXPECT_EQ(at[0], CRect(rects[0].right, rects[0].top, rects[1].left, rects[0].bottom)) << "between the two";
+    {
+        // The label, the keywords and the "/" keep clear of each other in
+        // the face they are drawn in.
+        testsupport::TextCheck check;
+        Draw(strip);
+        std::vector<QRect> inks;
+        for (const text_record::Event& e : check.Events())
+            if (e.kind == text_record::EventKind::Text &&
+                (e.text == "热门关键字：" || e.text == "成交" || e.text == "机构调研" || e.text == "/"))
+                inks.push_back(e.rect);
+        ASSERT_GE(inks.size(), 4u) << "label, two keywords and a slash";
+        std::sort(inks.begin(), inks.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        for (size_t i = 1; i < inks.size(); ++i) EXPECT_GE(inks[i].left() - inks[i - 1].right() - 1, 2) << i;
+    }
     page->LButtonUp(rects[1].CenterPoint());
     EXPECT_EQ(view.filter.m_strNewsKeyword, CString("机构调研"));
     EXPECT_EQ(view.filter.m_strNewsTopic, CString("机构调研"));

@@ -168,24 +168,28 @@ void CRadarNewView::OnPaint(CDC* pDC)
     const int h = ViewTextHeight();
     CRect rc;
     GetClientRect(&rc);
-    m_rcToday.SetRect(0, h, rc.Width(), 2 * h);
-    m_rcHistory.SetRect(0, 2 * h, rc.Width(), 3 * h);
     pDC->FillSolidRect(&rc, RGB(0, 0, 0));
     CFont* pOld = pDC->SelectObject(GetViewFont(kCategoryFont));
+    // The category rows are a text line apart, or the category face's
+    // height where that is higher (the largest view's): a row's opaque
+    // ground cut the one above it.
+    const int r = std::max<int>(h, pDC->GetTextExtent("0", 1).cy);
+    m_rcToday.SetRect(0, r, rc.Width(), 2 * r);
+    m_rcHistory.SetRect(0, 2 * r, rc.Width(), 3 * r);
     pDC->SetBkMode(OPAQUE);
     pDC->SetBkColor(RGB(0, 0, 0));
     pDC->SetTextColor(RGB(0xFF, 0xFF, 0x00));
     pDC->TextOut(0, 0, "金股扫描", 8);
-    pDC->TextOut(20, h, "今日扫描", 8);
-    pDC->TextOut(20, 2 * h, "历史追踪", 8);
+    pDC->TextOut(20, r, "今日扫描", 8);
+    pDC->TextOut(20, 2 * r, "历史追踪", 8);
     CPen pen(PS_DOT, 1, RGB(0xFF, 0xFF, 0x64));
     CPen* pOldPen = pDC->SelectObject(&pen);
-    pDC->MoveTo(10, h);
-    pDC->LineTo(10, h / 2 + 2 * h);
-    pDC->MoveTo(10, h / 2 + h);
-    pDC->LineTo(20, h / 2 + h);
-    pDC->MoveTo(10, h / 2 + 2 * h);
-    pDC->LineTo(20, h / 2 + 2 * h);
+    pDC->MoveTo(10, r);
+    pDC->LineTo(10, r / 2 + 2 * r);
+    pDC->MoveTo(10, r / 2 + r);
+    pDC->LineTo(20, r / 2 + r);
+    pDC->MoveTo(10, r / 2 + 2 * r);
+    pDC->LineTo(20, r / 2 + 2 * r);
     pDC->SelectObject(pOldPen);
     // The help text in the view's face where its lines fit the pane, else
     // in that face made lower until the widest does: a large screen's face
