@@ -344,6 +344,9 @@ public:
         int nFirst = 0;
         // Asked by the codes of its rows: its total counts only those.
         BOOL bWindowed = FALSE;
+        // The order whose codes a windowed page sent: its records are placed
+        // by it though the server's ranking came in meanwhile.
+        std::vector<DWORD> codes;
     };
     // The last request a full page answered (first, while its pages still
     // come) and those asked after it, oldest first. The server answers each

@@ -288,6 +288,7 @@ void CQuoteListBlock::SendPageRequest()
     asked.columns = std::move(columns);
     asked.nFirst = RequestFirstRow();
     asked.bWindowed = IsWindowed();
+    if (asked.bWindowed) asked.codes = PageOrder();
     if (!m_pagesAsked.empty() && m_pagesAsked.back().nSeq == asked.nSeq && asked.nSeq > m_nPagesAnswered)
         m_pagesAsked.back() = std::move(asked);
     else
@@ -457,7 +458,7 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
     const int nFirst = asked.nFirst;
     // Rows asked by their codes: the server leaves out the codes it does not
     // know, so a record goes to the row of its code, not to the next row.
-    const std::vector<DWORD>* pAskedCodes = asked.bWindowed ? &PageOrder() : nullptr;
+    const std::vector<DWORD>* pAskedCodes = asked.bWindowed ? &asked.codes : nullptr;
     const int nRows = static_cast<int>(m_rowList.size());
     BOOL bPastList = FALSE;
     int i = nFirst;

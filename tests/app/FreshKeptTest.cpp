@@ -128,6 +128,7 @@ struct PageState
     short nMode = 0, nTab = 0, nSide = 0;
     int nRankTab = -1;
     short nPeriod = 0;  // the K-line's period; 0 on the intraday chart
+    int nListStock = 0;  // a quote list's chosen row's stock
     BOOL bMaximized = FALSE, bSideExpanded = FALSE;
     bool operator==(const PageState&) const = default;
 };
@@ -135,6 +136,8 @@ struct PageState
 PageState StateOf(const CBlockBase* pBlock)
 {
     PageState state;
+    if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(pBlock))
+        state.nListStock = std::max(0, pList->GetCurrentStock());
     const auto* pPage = dynamic_cast<const CPicBlock*>(pBlock);
     if (!pPage) return state;
     state.bPage = true;
@@ -151,7 +154,7 @@ PageState StateOf(const CBlockBase* pBlock)
 
 std::string Describe(const PageState& s)
 {
-    if (!s.bPage) return "no stock page";
+    if (!s.bPage) return s.nListStock ? "a list on row of " + std::to_string(s.nListStock) : "no stock page";
     return "mode " + std::to_string(s.nMode) + " tab " + std::to_string(s.nTab) + " side " + std::to_string(s.nSide) +
            " rank tab " + std::to_string(s.nRankTab) + (s.nPeriod ? " period " + std::to_string(s.nPeriod) : "") +
            (s.bMaximized ? " maximised" : "") +
@@ -200,16 +203,8 @@ protected:
         ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选二", {600001, 600002}));
         // The day history of the first rows, as an earlier download left it:
         // the indicator columns have figures.
-        for (const int nFullCode : kHistoryStocks) {
-            const CGoods* pStock = theApp.FindStock(nFullCode);
-            ASSERT_NE(pStock, nullptr) << nFullCode;
-            const std::string strUrl = "http://127.0.0.1:" + std::to_string(m_sim.HttpPort()) +
-                                       (nFullCode > 1000000 ? "/SZDay/" : "/SHDay/") +
-                                       std::to_string(nFullCode % 1000000 + 1000000).substr(1) + ".day";
-            const std::string bytes = nettest::HttpGet(strUrl.c_str());
-            ASSERT_FALSE(bytes.empty()) << strUrl;
-            testsupport::WriteFileBytes(ToRealPath(pStock->GetHisDayFilePath(1)), bytes);
-        }
+        for (const int nFullCode : kHistoryStocks)
+            ASSERT_NO_FATAL_FAILURE(StoreDayFileFromSimulator(m_sim.HttpPort(), nFullCode));
         blocks_testing::NameBlocksInTextRecord(true);
     }
     void TearDown() override
@@ -676,10 +671,28 @@ protected:
                 // moment (tab, side panel, ranking tab); the fresh one is
                 // given what the kept one shows.
                 TakeState(k->state);
-                const std::vector<std::string> fresh = ScreenTexts();
-                EXPECT_TRUE(k->texts == fresh) << strName << " kept for Back, round " << nRound << ", kept "
-                                               << Describe(k->state) << ", fresh " << Describe(StateOf(View()->m_pBlock))
-                                               << Difference(k->texts, fresh);
+                std::vector<std::string> fresh = ScreenTexts();
+                // A list keeps its chosen row's stock (a stock added before it
+                // moves it down), a fresh one chooses the view's stock of the
+                // moment: the names of the two chosen rows, drawn in the chosen
+                // face on one side and the row's own on the other, are set
+                // aside on both.
+                std::vector<std::string> keptTexts = k->texts;
+                if (k->state.nListStock > 0)
+                    for (const int nChosen : {k->state.nListStock, StateOf(View()->m_pBlock).nListStock})
+                        if (const CGoods* pChosen = nChosen > 0 ? theApp.FindStock(nChosen) : nullptr) {
+                            const std::string strName = " " + GbkToUtf8(pChosen->GetName());
+                            const auto isChosenName = [&](const std::string& t) {
+                                return t.rfind("C", 0) == 0 && t.find("ListBlock ") != std::string::npos &&
+                                       t.size() > strName.size() &&
+                                       t.compare(t.size() - strName.size(), strName.size(), strName) == 0;
+                            };
+                            std::erase_if(keptTexts, isChosenName);
+                            std::erase_if(fresh, isChosenName);
+                        }
+                EXPECT_TRUE(keptTexts == fresh) << strName << " kept for Back, round " << nRound << ", kept "
+                                                << Describe(k->state) << ", fresh " << Describe(StateOf(View()->m_pBlock))
+                                                << Difference(keptTexts, fresh);
             }
         }
         return static_cast<int>(nRound);
@@ -746,6 +759,14 @@ protected:
     {
         std::vector<const WalkScreen*> screens = WalkScreensOf(pszGroup);
         ASSERT_FALSE(screens.empty());
+        // TVORK_FRESHKEPT_PART (0 or 1) takes the first or the second half
+        // of the group's screens, in the walk's order.
+        if (const char* pszPart = std::getenv("TVORK_FRESHKEPT_PART"); pszPart && (*pszPart == '0' || *pszPart == '1')) {
+            const size_t nHalf = (screens.size() + 1) / 2;
+            if (*pszPart == '0') screens.resize(nHalf);
+            else screens.erase(screens.begin(), screens.begin() + static_cast<std::ptrdiff_t>(nHalf));
+            if (screens.empty()) GTEST_SKIP() << "no screen in this half";
+        }
         const int nRounds = CompareKeptWithFresh(screens);
         ASSERT_GE(nRounds, 0);
         ASSERT_NO_FATAL_FAILURE(CompareFloatingWithFresh(nRounds));

@@ -432,7 +432,7 @@ TEST_F(ScreenLayoutRows, ListsBesideTheNewsKeepTheirNumbersInTheirOwnArea)
                 EXPECT_GE(n.nInkLeft, nAreaLeft) << "row number " << n.strText.GetString() << " over the news";
                 EXPECT_LE(n.nInkRight, pList->m_rect.left - 3) << "row number " << n.strText.GetString() << " at the name";
             }
-            const CRect rcCaption = m_drawn.RectOf(" 序号");
+            const CRect rcCaption = m_drawn.RectOfNumbersCaption();
             ASSERT_FALSE(rcCaption.IsRectEmpty()) << "序号 drawn";
             EXPECT_GE(rcCaption.left, nAreaLeft) << "序号 over the news";
             EXPECT_EQ(m_drawn.Overprinted(CRect(nAreaLeft, rcCaption.top, pList->m_rect.right, rcCaption.bottom)),

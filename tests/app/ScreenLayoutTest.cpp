@@ -468,7 +468,7 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         const int X = rcOverview.left + static_cast<int>(rcOverview.Width() * 0.372);
         EXPECT_EQ(pOverview->m_pNews->m_rect.right, X);
         EXPECT_GT(pOverview->m_pList->m_rcNumbers.left, X) << "the list's numbers right of the split";
-        const CRect rcNumbers = drawn.RectOf(" 序号");
+        const CRect rcNumbers = drawn.RectOfNumbersCaption();
         ASSERT_FALSE(rcNumbers.IsRectEmpty());
         EXPECT_GT(rcNumbers.left, X) << "序号 drawn right of the split";
         for (size_t i = 0; i < drawn.texts.size(); ++i) {

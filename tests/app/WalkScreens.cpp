@@ -8,6 +8,8 @@
 #include "ShellTestSupport.h"
 #include "TextCheck.h"
 #include "blocks/BlockTextRecord.h"
+#include "data/Goods.h"
+#include "platform/SystemPath.h"
 #include "platform/Gbk.h"
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
@@ -319,6 +321,18 @@ bool WalkListsHaveTheirPages()
         if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(block.pBlock); pList && pList->IsPageDue())
             return false;
     return true;
+}
+
+void StoreDayFileFromSimulator(int nHttpPort, int nFullCode)
+{
+    const CGoods* pStock = theApp.FindStock(nFullCode);
+    ASSERT_NE(pStock, nullptr) << nFullCode;
+    const std::string strUrl = "http://127.0.0.1:" + std::to_string(nHttpPort) +
+                               (nFullCode > 1000000 ? "/SZDay/" : "/SHDay/") +
+                               std::to_string(nFullCode % 1000000 + 1000000).substr(1) + ".day";
+    const std::string bytes = nettest::HttpGet(strUrl.c_str());
+    ASSERT_FALSE(bytes.empty()) << strUrl;
+    testsupport::WriteFileBytes(ToRealPath(pStock->GetHisDayFilePath(1)), bytes);
 }
 
 const std::vector<WalkScreen>& WalkScreens()

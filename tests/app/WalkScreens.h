@@ -43,6 +43,10 @@ bool IsWalkFigureBlock(const std::string& strBlock);
 // TRUE when every quote list the last paint drew has the page it asks for.
 bool WalkListsHaveTheirPages();
 
+// Writes the simulator's day file of a stock where an earlier download
+// leaves it (the indicator columns and the screenings then have figures).
+void StoreDayFileFromSimulator(int nHttpPort, int nFullCode);
+
 // Every screen of the walk, in the order the walk opens them.
 const std::vector<WalkScreen>& WalkScreens();
 // Those of one of the walk's tests, in order.

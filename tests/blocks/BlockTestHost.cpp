@@ -375,6 +375,12 @@ CRect DrawnTexts::RectOf(const char* pszText) const
     return CRect();
 }
 
+CRect DrawnTexts::RectOfNumbersCaption() const
+{
+    const CRect rc = RectOf(" 序号");
+    return rc.IsRectEmpty() ? RectOf("序号") : rc;
+}
+
 COLORREF DrawnTexts::ColourOf(const char* pszText) const
 {
     for (size_t i = 0; i < texts.size(); ++i)

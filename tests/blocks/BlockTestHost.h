@@ -214,6 +214,9 @@ public:
     COLORREF ColourOf(const char* pszText) const;
     // The rectangle of the first drawing of the text, empty when none.
     CRect RectOf(const char* pszText) const;
+    // The rectangle of the numbers column's caption, drawn with its leading
+    // space where the column has room for it, without where it has not.
+    CRect RectOfNumbersCaption() const;
     // How wide the first drawing of the text is in the font it was drawn
     // with, -1 when none.
     int WidthOf(const char* pszText) const;
