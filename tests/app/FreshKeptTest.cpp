@@ -755,7 +755,10 @@ protected:
         GetAppSession().m_bFree = FALSE;
     }
 
-    void CheckGroup(const char* pszGroup)
+    // The group's screens kept for Back against fresh ones (bRestart false),
+    // or opened afresh before and after a kill and a start again (true): two
+    // cases, so that neither runs for many minutes.
+    void CheckGroup(const char* pszGroup, bool bRestart)
     {
         std::vector<const WalkScreen*> screens = WalkScreensOf(pszGroup);
         ASSERT_FALSE(screens.empty());
@@ -767,9 +770,19 @@ protected:
             else screens.erase(screens.begin(), screens.begin() + static_cast<std::ptrdiff_t>(nHalf));
             if (screens.empty()) GTEST_SKIP() << "no screen in this half";
         }
-        const int nRounds = CompareKeptWithFresh(screens);
-        ASSERT_GE(nRounds, 0);
-        ASSERT_NO_FATAL_FAILURE(CompareFloatingWithFresh(nRounds));
+        if (!bRestart) {
+            const int nRounds = CompareKeptWithFresh(screens);
+            ASSERT_GE(nRounds, 0);
+            ASSERT_NO_FATAL_FAILURE(CompareFloatingWithFresh(nRounds));
+            return;
+        }
+        // The stored changes made first, as the other case makes them: they
+        // are what the start again must read back.
+        {
+            StartFromTheStartPage();
+            std::vector<std::pair<const WalkScreen*, CBlockBase*>> opened;
+            ASSERT_NO_FATAL_FAILURE(MakeChanges(0, opened));
+        }
         // The screens the changes were made on belong to every group.
         for (const std::string& strScreen : {std::string(kColumnsScreen), kPaneScreen})
             if (std::none_of(screens.begin(), screens.end(), [&](const WalkScreen* s) { return s->strName == strScreen; }))
@@ -792,11 +805,19 @@ protected:
 
 }  // namespace
 
-TEST_F(FreshKept, QuoteLists) { CheckGroup("QuoteLists"); }
-TEST_F(FreshKept, StockPageTabsAndPanes) { CheckGroup("StockPageTabsAndPanes"); }
-TEST_F(FreshKept, KLineEveryPeriod) { CheckGroup("KLineEveryPeriod"); }
-TEST_F(FreshKept, CompositePages) { CheckGroup("CompositePages"); }
-TEST_F(FreshKept, F10AndNews) { CheckGroup("F10AndNews"); }
-TEST_F(FreshKept, StartPageAndLists) { CheckGroup("StartPageAndLists"); }
-TEST_F(FreshKept, MarketPages) { CheckGroup("MarketPages"); }
-TEST_F(FreshKept, ChipsAndDetails) { CheckGroup("ChipsAndDetails"); }
+TEST_F(FreshKept, QuoteLists) { CheckGroup("QuoteLists", false); }
+TEST_F(FreshKept, QuoteListsAfterRestart) { CheckGroup("QuoteLists", true); }
+TEST_F(FreshKept, StockPageTabsAndPanes) { CheckGroup("StockPageTabsAndPanes", false); }
+TEST_F(FreshKept, StockPageTabsAndPanesAfterRestart) { CheckGroup("StockPageTabsAndPanes", true); }
+TEST_F(FreshKept, KLineEveryPeriod) { CheckGroup("KLineEveryPeriod", false); }
+TEST_F(FreshKept, KLineEveryPeriodAfterRestart) { CheckGroup("KLineEveryPeriod", true); }
+TEST_F(FreshKept, CompositePages) { CheckGroup("CompositePages", false); }
+TEST_F(FreshKept, CompositePagesAfterRestart) { CheckGroup("CompositePages", true); }
+TEST_F(FreshKept, F10AndNews) { CheckGroup("F10AndNews", false); }
+TEST_F(FreshKept, F10AndNewsAfterRestart) { CheckGroup("F10AndNews", true); }
+TEST_F(FreshKept, StartPageAndLists) { CheckGroup("StartPageAndLists", false); }
+TEST_F(FreshKept, StartPageAndListsAfterRestart) { CheckGroup("StartPageAndLists", true); }
+TEST_F(FreshKept, MarketPages) { CheckGroup("MarketPages", false); }
+TEST_F(FreshKept, MarketPagesAfterRestart) { CheckGroup("MarketPages", true); }
+TEST_F(FreshKept, ChipsAndDetails) { CheckGroup("ChipsAndDetails", false); }
+TEST_F(FreshKept, ChipsAndDetailsAfterRestart) { CheckGroup("ChipsAndDetails", true); }
