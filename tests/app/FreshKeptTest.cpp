@@ -776,13 +776,10 @@ protected:
             ASSERT_NO_FATAL_FAILURE(CompareFloatingWithFresh(nRounds));
             return;
         }
-        // The stored changes made first, as the other case makes them: they
-        // are what the start again must read back.
-        {
-            StartFromTheStartPage();
-            std::vector<std::pair<const WalkScreen*, CBlockBase*>> opened;
-            ASSERT_NO_FATAL_FAILURE(MakeChanges(0, opened));
-        }
+        // The dialogs' stored changes made first (formulas, colours, sectors
+        // and the user's class): the start again must read them back.
+        StartFromTheStartPage();
+        ASSERT_NO_FATAL_FAILURE(ChangeInDialogs(0));
         // The screens the changes were made on belong to every group.
         for (const std::string& strScreen : {std::string(kColumnsScreen), kPaneScreen})
             if (std::none_of(screens.begin(), screens.end(), [&](const WalkScreen* s) { return s->strName == strScreen; }))
