@@ -33,8 +33,7 @@ protected:
         ShellFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
         // The page's documents and their titles from the simulator's web server.
-        GetUrlList().Set(
-            {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
+        SetWebService();
     }
 };
 

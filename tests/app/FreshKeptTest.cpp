@@ -83,15 +83,6 @@ const WalkScreen& ScreenNamed(const std::string& strName)
     return WalkScreens().front();
 }
 
-void Click(QWidget* w, QPoint p, Qt::MouseButton button)
-{
-    const QPointF pf(p);
-    QMouseEvent down(QEvent::MouseButtonPress, pf, w->mapToGlobal(pf), button, button, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, pf, w->mapToGlobal(pf), button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
-}
-
 // What one record drew and the other did not, a few lines of each.
 std::string Difference(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
@@ -191,15 +182,7 @@ protected:
         // the clock.
         m_pClock = std::make_unique<nettest::HeldClock>(m_clockDir.path());
         ASSERT_TRUE(m_pClock->Held());
-        std::vector<std::string> args = MarketArgs();
-        for (const std::string& a : m_pClock->Args()) args.push_back(a);
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
-        ASSERT_NO_FATAL_FAILURE(
-            MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
-        SetWebService();
-        GetAppSession().m_bFree = FALSE;
-        CreateGroupClass(SELF_GROUP_CLASS);
-        ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
+        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket(m_pClock->Args()));
         ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选二", {600001, 600002}));
         // The day history of the first rows, as an earlier download left it:
         // the indicator columns have figures.
@@ -217,12 +200,6 @@ protected:
 
     // The simulator answers for the web service too (F10's documents), as
     // the program is set up to use it.
-    void SetWebService()
-    {
-        GetUrlList().Set(
-            {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
-    }
-
     // MYA with two averages, MYB reading both of its lines, MYC alone.
     static void AddFormulas()
     {

@@ -10,6 +10,9 @@
 #include "ShellTestSupport.h"
 #include "app/ChildView.h"
 #include "app/StockApp.h"
+#include "data/StockGroup.h"
+#include "net/AppSession.h"
+#include "news/UrlList.h"
 #include "data/DataTables.h"
 #include "formula/FormulaList.h"
 #include "net/SecretSetting.h"
@@ -25,6 +28,28 @@ protected:
     {
         ASSERT_TRUE(m_sim.Start(m_dir.path(), MarketArgs()));
         ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+    }
+    // The simulator as the program is set up to use it, data and web server
+    // too, with extra arguments (a held clock), a ten-level subscriber
+    // logged in to it and a 自选股 of a few stocks of both markets (use
+    // under ASSERT_NO_FATAL_FAILURE).
+    void StartSubscriberMarket(const std::vector<std::string>& extraArgs = {})
+    {
+        std::vector<std::string> args = MarketArgs();
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
+        ASSERT_NO_FATAL_FAILURE(
+            MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
+        SetWebService();
+        GetAppSession().m_bFree = FALSE;
+        CreateGroupClass(SELF_GROUP_CLASS);
+        ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
+    }
+    // The web service is the simulator's.
+    void SetWebService()
+    {
+        GetUrlList().Set(
+            {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
     }
     static std::vector<std::string> MarketArgs()
     {

@@ -32,15 +32,6 @@ using testsupport::RunPopup;
 
 namespace {
 
-void Click(QWidget* w, QPoint p, Qt::MouseButton button)
-{
-    const QPointF pf(p);
-    QMouseEvent down(QEvent::MouseButtonPress, pf, w->mapToGlobal(pf), button, button, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, pf, w->mapToGlobal(pf), button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
-}
-
 std::vector<UINT> Greyed(const PopupRun& run)
 {
     std::vector<UINT> out;

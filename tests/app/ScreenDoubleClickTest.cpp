@@ -93,16 +93,7 @@ protected:
         // rows.
         m_pClock = std::make_unique<nettest::HeldClock>(m_clockDir.path());
         ASSERT_TRUE(m_pClock->Held());
-        std::vector<std::string> args = MarketArgs();
-        for (const std::string& a : m_pClock->Args()) args.push_back(a);
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
-        ASSERT_NO_FATAL_FAILURE(
-            MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
-        GetUrlList().Set(
-            {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
-        GetAppSession().m_bFree = FALSE;
-        CreateGroupClass(SELF_GROUP_CLASS);
-        ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
+        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket(m_pClock->Args()));
         if (!m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
         QApplication::sendPostedEvents();
         // The dialogs a gesture brings are answered as a user leaving them.

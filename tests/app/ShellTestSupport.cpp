@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -35,6 +36,15 @@ void CollectMenuEntries(CMenu& menu, const CString& strPath, std::vector<std::pa
         }
         if (const UINT nID = menu.GetMenuItemID(i); nID != 0) entries.emplace_back(nID, strPath + strText);
     }
+}
+
+void Click(QWidget* w, QPoint p, Qt::MouseButton button)
+{
+    const QPointF pf(p);
+    QMouseEvent down(QEvent::MouseButtonPress, pf, w->mapToGlobal(pf), button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, pf, w->mapToGlobal(pf), button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
 }
 
 void TypeIntoWizard(QWindow* pWindow, const std::string& strKeys)

@@ -132,6 +132,8 @@ void CollectMenuEntries(CMenu& menu, const CString& strPath, std::vector<std::pa
 // keyboard does, Return last: the first opens the keyboard wizard, the others
 // reach it through the window system.
 void TypeIntoWizard(QWindow* pWindow, const std::string& strKeys);
+// A press and a release of the button at a point of the widget, sent to it.
+void Click(QWidget* w, QPoint p, Qt::MouseButton button);
 
 // Takes from the view what a window manager's border and title bar (icewm's)
 // take on a desktop, where the restored geometry is the frame's with them.

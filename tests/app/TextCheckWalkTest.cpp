@@ -126,17 +126,9 @@ protected:
         // The simulator is the data server too, as the program is set up
         // to use it: the history download the screening menus offer comes
         // from there.
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), MarketArgs()));
-        ASSERT_NO_FATAL_FAILURE(
-            MakeFrameOnline(m_sim.AuthPort(), "HttpPort=" + std::to_string(m_sim.HttpPort()) + "\r\n"));
-        GetUrlList().Set(
-            {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
-        // A ten-level subscriber: the stock page shows its Level-2 panels.
-        GetAppSession().m_bFree = FALSE;
-        // A user's 自选股 of a few stocks of both markets (F6, the lists
-        // under 大盘综合分析 and 个股综合分析 show it).
-        CreateGroupClass(SELF_GROUP_CLASS);
-        ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
+        // A ten-level subscriber (the stock page shows its Level-2 panels)
+        // with a 自选股 (F6, the lists under 大盘综合分析 and 个股综合分析).
+        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket());
         blocks_testing::NameBlocksInTextRecord(true);
     }
     void TearDown() override
