@@ -141,8 +141,14 @@ void CChildView::OnLButtonUp(UINT nFlags, CPoint point)
 void CChildView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     if (!m_pCaptureBlock) {
-        m_pPressedBlock = InputBlock();
-        if (CBlockBase* pBlock = InputBlock()) pBlock->LButtonDblClk(point);
+        // The pair's first click opened the screen now shown (a 多股同列
+        // cell opens its page on the release): its second press belongs to
+        // that click, not to the new screen, and neither it nor its release
+        // goes to the new screen's blocks.
+        CBlockBase* pBlock = InputBlock();
+        if (pBlock != m_pPressedBlock) pBlock = nullptr;
+        m_pPressedBlock = pBlock;
+        if (pBlock) pBlock->LButtonDblClk(point);
     }
     if (m_tickerBlock && m_tickerBlock->m_rect.PtInRect(point))
         m_tickerBlock->LButtonDblClk(point);

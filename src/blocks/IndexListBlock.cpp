@@ -162,6 +162,14 @@ void CIndexListPane::LButtonDblClk(CPoint pt)
     OnViewDC([this](CDC* pDC) { Draw(pDC, FALSE); });
 }
 
+CRect CIndexListPane::RowRect(int nRow) const
+{
+    const int first = std::max(m_scrollBar.GetPos(), 0);
+    if (m_nMode == 0 || nRow < 0 || nRow >= VISIBLE_ROWS || first + nRow >= static_cast<int>(m_entries.size()))
+        return CRect();
+    return m_entries[static_cast<size_t>(first + nRow)]->rectangle;
+}
+
 int CIndexListPane::GetTipLines(int, int, std::vector<CString>*)
 {
     return TRUE;
@@ -233,6 +241,11 @@ void CIndexListBlock::LButtonDblClk(CPoint pt)
 {
     if (m_pane.m_rect.PtInRect(pt)) m_pane.LButtonDblClk(pt);
     if (m_connState.m_rect.PtInRect(pt)) m_connState.LButtonDblClk(pt);
+}
+
+CRect CIndexListBlock::RowRect(int nRow) const
+{
+    return m_nMode != 0 ? m_pane.RowRect(nRow) : CRect();
 }
 
 void CIndexListBlock::Data(BOOL bDraw)

@@ -47,6 +47,8 @@ public:
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     // Moves the icon to the row under the point; the connection stays.
     void LButtonDblClk(CPoint pt) override;
+    // The servers' rows the list drew last, while it is shown.
+    CRect RowRect(int nRow) const override;
     void AddData() override {}
     void Data(BOOL bDraw) override;
     void OnTimer() override {}
@@ -80,6 +82,8 @@ public:
     void MouseMove(CPoint pt) override;
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void LButtonDblClk(CPoint pt) override;
+    // The list pane's rows, while the list is shown.
+    CRect RowRect(int nRow) const override;
     void AddData() override {}
     void Data(BOOL bDraw) override;
     // The clock and the connection state are redrawn on every tick.

@@ -129,6 +129,12 @@ CRect CSelfStockBlock::GetRowRect(short nRow) const
     return m_rowPool[i]->m_rect;
 }
 
+CRect CSelfStockBlock::RowRect(int nRow) const
+{
+    if (nRow < 0 || nRow >= m_nStockCount || nRow >= SELF_STOCK_POOL_ROWS) return CRect();
+    return GetRowRect(static_cast<short>(nRow));
+}
+
 short CSelfStockBlock::HitTestSelfRow(int x, int y) const
 {
     if (m_nRowHeight <= 0) return -1;

@@ -45,6 +45,8 @@ public:
     // The rectangle of the pool row at row + the row offset (empty when
     // there is none).
     CRect GetRowRect(short nRow) const;
+    // The rows filled with a stock.
+    CRect RowRect(int nRow) const override;
     // The row under a point, bounded by the rows filled; -1 when none.
     short HitTestSelfRow(int x, int y) const;
     // Fills the pool rows with the sector's stocks in order, one row height

@@ -105,6 +105,9 @@ public:
     void LeavePanorama();
     int PanoramaSpotAt(CPoint pt) const;
     int RowAt(int y) const;
+    // The rows of the ranking tab shown that open a stock, the left table's
+    // before the right one's.
+    CRect RowRect(int nRow) const override;
     // The stock key of a row of a table of the current tab; empty for none.
     CString RowKey(int nTable, int nRow) const;
     const RankTableLayout& Layout(int nTab, int nTable) const { return m_layouts[nTab][nTable]; }

@@ -475,6 +475,21 @@ int CL2RankBlock::RowAt(int y) const
     return r < m_nRowsPerPage ? r : -1;
 }
 
+CRect CL2RankBlock::RowRect(int nRow) const
+{
+    if (m_bHide || m_bPanorama || m_nCurTab >= L2_TAB_QUEUE || nRow < 0 || m_nRowHeight <= 0) return CRect();
+    const int y0 = m_rect.top + 2 * LineHeight();
+    for (int k = 0; k < 2; ++k) {
+        const RankTableLayout& lay = m_layouts[static_cast<size_t>(m_nCurTab)][static_cast<size_t>(k)];
+        if (lay.rights.empty()) continue;
+        for (int r = 0; r < m_nRowsPerPage; ++r) {
+            if (RowKey(k, r).IsEmpty()) continue;
+            if (nRow-- == 0) return CRect(lay.nLeft, y0 + r * m_nRowHeight, lay.rights.back(), y0 + (r + 1) * m_nRowHeight);
+        }
+    }
+    return CRect();
+}
+
 void CL2RankBlock::DrawRankTab(CDC* pDC)
 {
     // The market-wide rankings are not among a stock's replay records: during

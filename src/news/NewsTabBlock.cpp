@@ -153,6 +153,13 @@ void CNewsTabBlock::Redraw()
     if (dc) Draw(dc, FALSE);
 }
 
+CRect CNewsTabBlock::RowRect(int nRow) const
+{
+    for (const CRect& rc : m_rcRows)
+        if (!rc.IsRectEmpty() && nRow-- == 0) return rc;
+    return CRect();
+}
+
 int CNewsTabBlock::RowAt(CPoint pt, int nFrom, int nCount) const
 {
     for (int i = nFrom; i < nCount && i < 30; ++i)

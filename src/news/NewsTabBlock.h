@@ -26,6 +26,8 @@ public:
     void MouseMove(CPoint pt) override;
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void LButtonDblClk(CPoint pt) override {}
+    // The headlines the last drawing showed, top to bottom.
+    CRect RowRect(int nRow) const override;
     void AddData() override;
     void Data(BOOL bDraw) override;
     // The screen's tick: a stock index that got no answer is asked for

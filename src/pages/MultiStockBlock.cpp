@@ -108,6 +108,12 @@ CRect CMultiStockBlock::CellRect(int nCell) const
     return CRect(m_rect.left + c * w, m_rect.top + r * h, m_rect.left + (c + 1) * w, m_rect.top + (r + 1) * h);
 }
 
+CRect CMultiStockBlock::RowRect(int nRow) const
+{
+    if (nRow < 0 || nRow >= CellCount() || CellStock(nRow) <= 0) return CRect();
+    return CellRect(nRow);
+}
+
 void CMultiStockBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);

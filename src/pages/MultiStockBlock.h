@@ -49,6 +49,8 @@ public:
     // a stock.
     int HitCell(CPoint pt) const;
     int CellCount() const { return m_nRows * m_nColumns; }
+    // The cells that show a stock, row by row.
+    CRect RowRect(int nRow) const override;
     // The stock a cell shows, -1 for none.
     int CellStock(int nCell) const;
     // The framed cell's stock.

@@ -27,6 +27,8 @@
 #include "blocks/QuoteListBlock.h"
 #include "blocks/RankTableBlock.h"
 #include "data/StockGroup.h"
+#include "level2/L2RankBlock.h"
+#include "level2/tick/AlertBlocks.h"
 #include "net/AppSession.h"
 #include "news/UrlList.h"
 #include "platform/Gbk.h"
@@ -42,6 +44,7 @@ struct RowTarget
     std::string strBlock;
     int nNth;
     int nRow;
+    bool operator==(const RowTarget&) const = default;
 };
 
 // What a user sees after a gesture.
@@ -74,6 +77,35 @@ std::string Describe(const Outcome& o)
 bool IsKeysElsewhere(const std::string& strScreen, const std::string& strBlock)
 {
     return (strScreen == "大盘综合分析" || strScreen.rfind("个股综合分析", 0) == 0) && strBlock == "CStockListBlock";
+}
+
+// A row whose double-click is its block's own while the screen's keys go
+// elsewhere: an event of the big-order alert strip (the block takes no key;
+// its double-click opens the event's stock) and a ranking row of the
+// Level-2 panel (the panel takes every key and does nothing with it; its
+// double-click opens the row's stock key). The code (six digits) of the
+// stock the double-click must open; 0 for any other row, -1 for such a row
+// without one.
+int OwnDoubleClickCode(const CBlockBase* pBlock, int nRow)
+{
+    const CRect rc = pBlock->RowRect(nRow);
+    if (const auto* pAlerts = dynamic_cast<const CBigOrderAlertBlock*>(pBlock)) {
+        for (const auto& e : pAlerts->m_events)
+            if (e->m_rect == rc) return e->m_nFullCode > 0 ? e->m_nFullCode % 1000000 : -1;
+        return -1;
+    }
+    if (const auto* pPanel = dynamic_cast<const CL2RankBlock*>(pBlock)) {
+        const int nTable = rc.left == pPanel->Layout(pPanel->m_nCurTab, 0).nLeft ? 0 : 1;
+        const CString strKey = pPanel->RowKey(nTable, pPanel->RowAt(rc.CenterPoint().y));
+        return strKey.GetLength() >= 6 ? std::atoi(strKey.Right(6).GetString()) : -1;
+    }
+    return 0;
+}
+
+// A block the frame shows on every screen: its rows are taken once a group.
+bool IsOnEveryScreen(const std::string& strBlock)
+{
+    return strBlock == "CBigOrderAlertBlock";
 }
 
 std::string ClassOf(const CBlockBase* p)
@@ -131,6 +163,19 @@ protected:
         blocktest::DrawnTexts drawn;
         PaintView(drawn);
         m_painted = blocks_testing::PaintedBlocks();
+        // A list whose page is still on its way has rows that hold no stock
+        // yet: both copies wait for it.
+        bool bWaited = false;
+        for (const blocks_testing::PaintedBlock& p : m_painted)
+            if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(p.pBlock); pList && pList->IsPageDue()) {
+                Pump([&] { return !pList->IsPageDue(); }, 20000);
+                bWaited = true;
+            }
+        if (bWaited) {
+            blocktest::DrawnTexts again;
+            PaintView(again);
+            m_painted = blocks_testing::PaintedBlocks();
+        }
         m_dialogs.clear();
         m_windowsBefore = OtherWindows();
         return true;
@@ -194,10 +239,20 @@ protected:
     void Walk(const char* pszGroup)
     {
         int nRows = 0;
+        std::vector<RowTarget> everyScreen;
         for (const WalkScreen* pScreen : WalkScreensOf(pszGroup)) {
             SCOPED_TRACE("screen " + pScreen->strName);
             if (!OpenFresh(*pScreen)) continue;
+            if (std::getenv("DBG_W110D")) {
+                std::printf("DBG screen %s:", pScreen->strName.c_str());
+                for (const blocks_testing::PaintedBlock& p : m_painted) std::printf(" %s", GbkToUtf8(p.strName).c_str());
+                std::printf("\n");
+            }
             for (const RowTarget& t : Targets()) {
+                if (IsOnEveryScreen(t.strBlock)) {
+                    if (std::find(everyScreen.begin(), everyScreen.end(), t) != everyScreen.end()) continue;
+                    everyScreen.push_back(t);
+                }
                 SCOPED_TRACE(t.strBlock + " #" + std::to_string(t.nNth) + " row " + std::to_string(t.nRow));
                 // The double-click, on a fresh copy.
                 if (!OpenFresh(*pScreen)) continue;
@@ -205,8 +260,19 @@ protected:
                 if (!pBlock || pBlock->RowRect(t.nRow).IsRectEmpty()) continue;
                 const bool bWholeList = pBlock == View()->m_pBlock && (dynamic_cast<const CQuoteListBlock*>(pBlock) ||
                                                                        dynamic_cast<const CRankTableBlock*>(pBlock));
+                const int nOwnCode = OwnDoubleClickCode(pBlock, t.nRow);
+                const int nHistoryBefore = View()->GetHistoryCount();
                 testsupport::DoubleClickOnScreen(PointOf(pBlock, t.nRow));
                 const Outcome dbl = Now();
+                if (nOwnCode != 0) {
+                    ++nRows;
+                    EXPECT_GT(nOwnCode, 0) << "the row's stock";
+                    EXPECT_EQ(dbl.nStock % 1000000, nOwnCode) << "the double-click opened the row's stock: "
+                                                              << Describe(dbl);
+                    EXPECT_EQ(dbl.nHistory, nHistoryBefore + 1) << "its page, the screen kept for Back";
+                    EXPECT_TRUE(dbl.windows.empty() && dbl.dialogs.empty()) << Describe(dbl);
+                    continue;
+                }
                 // A click and Enter, on another.
                 if (!OpenFresh(*pScreen)) continue;
                 pBlock = BlockOf(t);
@@ -217,6 +283,12 @@ protected:
                 QTest::keyClick(m_pFrame->GetSafeHwnd()->windowHandle(), Qt::Key_Return);
                 const Outcome enter = Now();
                 ++nRows;
+                if (std::getenv("DBG_W110D")) {
+                    const CRect rc = pBlock->RowRect(t.nRow);
+                    std::printf("DBG %s row %d rect %ld,%ld,%ld,%ld clicked %d\n  dbl %s\n  ent %s\n", t.strBlock.c_str(), t.nRow,
+                                (long)rc.left, (long)rc.top, (long)rc.right, (long)rc.bottom, nClicked, Describe(dbl).c_str(),
+                                Describe(enter).c_str());
+                }
                 if (IsKeysElsewhere(pScreen->strName, t.strBlock)) {
                     // Its keys go to another list of the page: the
                     // double-click opens the row clicked.

@@ -264,6 +264,13 @@ int CAnomalyBlock::MouseWheel(UINT, short zDelta, CPoint)
     return TRUE;
 }
 
+CRect CAnomalyBlock::RowRect(int nRow) const
+{
+    const int i = m_scrollBar.GetPos() + nRow;
+    if (nRow < 0 || nRow >= m_nVisibleRows || i >= m_nRowCount || i >= static_cast<int>(m_rows.size())) return CRect();
+    return m_rows[static_cast<size_t>(i)]->m_rect;
+}
+
 void CAnomalyBlock::LButtonDblClk(CPoint pt)
 {
     if (!m_strSelectedCode.IsEmpty()) {
@@ -742,6 +749,22 @@ int CBigOrderAlertBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
     m_scrollBar.MouseWheel(nFlags, zDelta, pt);
     Redraw(FALSE);
     return FALSE;
+}
+
+CRect CBigOrderAlertBlock::RowRect(int nRow) const
+{
+    if (nRow < 0) return CRect();
+    if (m_nMode == BIG_ORDER_COMPACT_MODE) {
+        // The strip draws the newest events from its bottom up, or the
+        // newest alone when they do not fill it.
+        const int nRows = std::max(m_rect.Height() / (m_nLineHeight + 2), 0);
+        const int nCount = static_cast<int>(m_events.size());
+        const int nDrawn = nRows > 0 && nCount >= nRows ? nRows : std::min(nCount, 1);
+        if (nRow >= nDrawn) return CRect();
+        return m_events[static_cast<size_t>(nCount - nDrawn + nRow)]->m_rect;
+    }
+    if (nRow >= static_cast<int>(m_shown.size()) || nRow >= m_nVisibleRows) return CRect();
+    return m_shown[static_cast<size_t>(nRow)]->m_rect;
 }
 
 void CBigOrderAlertBlock::LButtonDblClk(CPoint pt)

@@ -49,6 +49,8 @@ public:
     void MouseMove(CPoint pt) override;
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void LButtonDblClk(CPoint pt) override;
+    // The rows the list drew last, top to bottom.
+    CRect RowRect(int nRow) const override;
     void OnTimer() override {}
     // Takes a reply of request 30019; the view calls it after every reply.
     virtual void ProcessData();
@@ -136,6 +138,9 @@ public:
     void MouseMove(CPoint pt) override;
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void LButtonDblClk(CPoint pt) override;
+    // The events the block drew last: the page's rows in the list, the
+    // bands of the strip.
+    CRect RowRect(int nRow) const override;
     void OnTimer() override {}
     // The day's events stand through a replay: the list shows those of its
     // moment and before, as the live list showed them then.
