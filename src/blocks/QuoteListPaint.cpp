@@ -197,9 +197,10 @@ void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
         CGridField* pField = m_fields[static_cast<size_t>(j)];
         const int nUnits = pField->m_nWidth ? pField->m_nWidth : GetFieldWidth(pField->m_nFieldId);
         int nWidth = nUnits * w;
-        // An indicator line's caption ("VOL-MAVOL1") may need more than its
-        // units: it ran left into the column before it.
-        if (pField->m_bIndicator) nWidth = std::max(nWidth, CaptionExtent(pField->GetCaption(), m_bAltFonts));
+        // An indicator line's caption ("VOL-MAVOL1", in a session with the
+        // day its values are of) may need more than its units: it ran left
+        // into the column before it.
+        if (pField->m_bIndicator) nWidth = std::max(nWidth, CaptionExtent(pField->GetHeaderTitle(), m_bAltFonts));
         pField->m_nLeft = static_cast<int16_t>(x);
         if (m_bFitColumns) {
             if (j == 0 && pField->m_nFieldId == FIELD_NAME && nColumns > 1) {

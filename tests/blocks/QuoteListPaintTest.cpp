@@ -284,12 +284,28 @@ namespace {
 
 // An indicator column added in 科目设置 (its default width, right after the
 // name as the dialog inserts it) has its caption whole in its own cell: a
-// caption wider than the column ran left into 名称 ("名称VOL-MAVOL1").
+// caption wider than the column ran left into 名称 ("名称VOL-MAVOL1"). During
+// a session the caption names the day its values are of ("VOL-MAVOL1(12-29)"),
+// and the cell holds that too: sized for the bare caption, the date's width cut
+// "VOL" off its left, and the header read "开盘-MAVOL1(12-29)".
 TEST_F(QuoteListPaintTest, AnIndicatorColumnsCaptionStaysInItsCell)
 {
     AddStocks(4);
+    for (const bool bSession : {false, true})
     for (const char* pszCaption : {"VOL-MAVOL1", "MACD-DIFF", "BOLL-UPPER", "KDJ-K"}) {
-        SCOPED_TRACE(pszCaption);
+        SCOPED_TRACE(std::string(pszCaption) + (bSession ? " in a session" : ""));
+        if (bSession) {
+            GetDataTables().m_nTradeDate = 20240102;
+            GetDataTables().SetServerClock(20240102, 104500);
+        }
+        std::string strShown = pszCaption;
+        if (bSession) {
+            const int nDay = GetDataTables().GetLastWholeDay();
+            ASSERT_LT(nDay, 20240102);
+            char szDay[16];
+            std::snprintf(szDay, sizeof szDay, "(%02d-%02d)", nDay / 100 % 100, nDay % 100);
+            strShown += szDay;
+        }
         auto list = MakeList();
         auto* pField = new CGridField;
         pField->m_nFieldId = GRID_FIELD_INDICATOR;
@@ -300,9 +316,9 @@ TEST_F(QuoteListPaintTest, AnIndicatorColumnsCaptionStaysInItsCell)
         list->SetRect(list->m_rect.left, list->m_rect.top, list->m_rect.right, list->m_rect.bottom);
         DrawnTexts drawn;
         list->Redraw(TRUE);
-        ASSERT_TRUE(drawn.Has(pszCaption));
-        const CRect rc = drawn.RectOf(pszCaption);
-        EXPECT_GE(rc.Width(), drawn.WidthOf(pszCaption)) << "the caption is wider than its cell";
+        ASSERT_TRUE(drawn.Has(strShown.c_str()));
+        const CRect rc = drawn.RectOf(strShown.c_str());
+        EXPECT_GE(rc.Width(), drawn.WidthOf(strShown.c_str())) << "the caption is wider than its cell";
         EXPECT_GE(rc.left, list->m_fields[0]->m_nRight) << "the cell starts inside 名称's";
         EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
     }

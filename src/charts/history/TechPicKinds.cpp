@@ -66,14 +66,18 @@ public:
     CCandlePainter(const CCandlePainter&) = delete;
     CCandlePainter& operator=(const CCandlePainter&) = delete;
 
+    // The highest and lowest price, by price: in a low pane several bars'
+    // highs share the top pixel row, and the first of them is not the
+    // highest (the 日线 tab named 76.85 under a scale topped by 77.14).
     void Note(const BarRecord& b, int x, int yh, int yl, BOOL bNewest)
     {
-        if (yl > rec.yLow) {
+        const bool bFirst = rec.yHigh == HighLowRecord().yHigh;
+        if (bFirst || b.m_fLow < rec.low) {
             rec.yLow = yl;
             rec.low = b.m_fLow;
             rec.xLow = x;
         }
-        if (yh < rec.yHigh) {
+        if (bFirst || b.m_fHigh > rec.high) {
             rec.yHigh = yh;
             rec.high = b.m_fHigh;
             rec.xHigh = x;

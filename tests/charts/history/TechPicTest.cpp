@@ -902,14 +902,13 @@ TEST_F(TechPicTest, HighLowLabelsStayClearOfTheIconsAndNearTheirBars)
         const int v0 = chart->m_nFirstVisible + chart->m_nRightBlank;
         const int v1 = std::min<int>(chart->m_nEndVisible, chart->m_nDataEnd);
         ASSERT_LT(v0, v1);
-        // The bars labelled: the first whose high (low) reaches the top
-        // (bottom) pixel row; icons on the bars around them.
+        // The bars labelled: the first of the highest high (lowest low) -
+        // by price, not by the pixel row it reaches, which several bars
+        // share in a low pane; icons on the bars around them.
         int iHigh = v0, iLow = v0;
         for (int i = v0; i < v1; ++i) {
-            if (pane.ValueToY(chart->m_pAdjBars[i].m_fHigh, TRUE) < pane.ValueToY(chart->m_pAdjBars[iHigh].m_fHigh, TRUE))
-                iHigh = i;
-            if (pane.ValueToY(chart->m_pAdjBars[i].m_fLow, TRUE) > pane.ValueToY(chart->m_pAdjBars[iLow].m_fLow, TRUE))
-                iLow = i;
+            if (chart->m_pAdjBars[i].m_fHigh > chart->m_pAdjBars[iHigh].m_fHigh) iHigh = i;
+            if (chart->m_pAdjBars[i].m_fLow < chart->m_pAdjBars[iLow].m_fLow) iLow = i;
         }
         chart->m_pNews.clear();
         std::vector<HistoryNewsItem>& items = GetHistoryNews().Items();
