@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,10 @@ std::string Le32(DWORD v)
     return out;
 }
 
-// The sector files of every class, the index lists and the name table.
-void AddSectorFiles(std::vector<BYTE>& bundle, const CUniverse& universe, int nDate)
+// The sector files of every class, the index lists and the name table;
+// a sector of renamed (index code -> name) under its new name.
+void AddSectorFiles(std::vector<BYTE>& bundle, const CUniverse& universe, int nDate,
+                    const std::map<int, std::string>& renamed)
 {
     static const char* const kClassFolders[] = {"", "001行业板块", "002地域板块", "003概念板块"};
     static const char* const kIndexLists[] = {"", "001行业指数.BIL", "002地域指数.BIL", "003概念指数.BIL"};
@@ -78,16 +81,17 @@ void AddSectorFiles(std::vector<BYTE>& bundle, const CUniverse& universe, int nD
     for (const SimSector& sector : universe.Sectors()) {
         const int c = sector.nClass;
         if (c < 1 || c > 3) continue;
+        const auto it = renamed.find(sector.nIndexCode);
+        const std::string& strSector = it != renamed.end() ? it->second : sector.strName;
         // A sector file: the count, then the members' full codes.
         std::string blk = Le32(static_cast<DWORD>(sector.members.size()));
         for (int nCode : sector.members) blk += Le32(static_cast<DWORD>(nCode));
         char name[128];
-        std::snprintf(name, sizeof(name), "%s\\%03d%s%s.BLK", kClassFolders[c], ++nOrder[c], sector.strName.c_str(),
-                      stamp);
+        std::snprintf(name, sizeof(name), "%s\\%03d%s%s.BLK", kClassFolders[c], ++nOrder[c], strSector.c_str(), stamp);
         AddEntry(bundle, name, blk);
         indexLists[c] += Le32(static_cast<DWORD>(sector.nIndexCode));
         std::string record(16472, '\0');
-        const std::string strName = sector.strName + kIndexSuffix[c];
+        const std::string strName = strSector + kIndexSuffix[c];
         std::memcpy(&record[0], Le32(static_cast<DWORD>(sector.nIndexCode)).data(), 4);
         std::memcpy(&record[12], strName.data(), std::min<size_t>(strName.size(), 100));
         nameTable += record;
@@ -107,7 +111,7 @@ const std::vector<BYTE>& Package(CSimServer& server)
                   nDate % 100, kPackageTime / 10000, kPackageTime / 100 % 100, kPackageTime % 100);
     std::vector<BYTE> bundle;
     AddEntry(bundle, "TVGoods.dat", StockListBytes(server.Universe()));
-    AddSectorFiles(bundle, server.Universe(), nDate);
+    AddSectorFiles(bundle, server.Universe(), nDate, server.Options().sectorNames);
     AddEntry(bundle, "UpdateTime.txt", stamp);
     uLongf n = compressBound(static_cast<uLong>(bundle.size()));
     package.resize(n);

@@ -69,7 +69,7 @@ const char* SimUsage()
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
            "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
            "                 [--news-fault error|page|badxml|missing|slow] [--news-fault-match TEXT]\n"
-           "                 [--web-down-file PATH]\n"
+           "                 [--web-down-file PATH] [--sector-name CODE:NAME]\n"
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n"
            "--reuse-port shares the authentication and quote ports with other sockets of the same user that\n"
            "ask to (SO_REUSEPORT): a test holds them that way while it restarts the simulator on them.\n"
@@ -85,7 +85,9 @@ const char* SimUsage()
            "--list-head fills the 13 bytes of a quote-list reply's head that echo the request with zeros or\n"
            "with 0xFF (the client then pairs pages with its requests by count alone).\n"
            "While the --web-down-file exists the web server and the news service answer 503 to everything\n"
-           "(the quote and data servers go on); once it is removed they answer again.\n";
+           "(the quote and data servers go on); once it is removed they answer again.\n"
+           "--sector-name gives the sector of the index CODE (991001-993999) a new name in the sector package\n"
+           "(its file and the index's name in the name table), as an update that renames a sector.\n";
 }
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
@@ -204,6 +206,14 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
             ok = colon != std::string::npos && ParseInt(s.substr(0, colon).c_str(), 0, 65535, type) &&
                  ParseInt(s.c_str() + colon + 1, 0, 600000, ms);
             if (ok) o.slowTypes[type] = ms;
+        } else if (a == "--sector-name") {
+            std::string s = v;
+            const size_t colon = s.find(':');
+            int code = 0;
+            ok = colon != std::string::npos && colon + 1 < s.size() && s.size() - colon - 1 <= 40 &&
+                 s.find_first_of("\\/", colon) == std::string::npos &&
+                 ParseInt(s.substr(0, colon).c_str(), 991000, 993999, code);
+            if (ok) o.sectorNames[code] = s.substr(colon + 1);
         }
         else {
             error = "unknown option " + a;

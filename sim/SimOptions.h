@@ -113,6 +113,10 @@ struct SimOptions
     // milliseconds. Requests of one type keep their order, and the pushes of
     // what stands go on meanwhile.
     std::map<int, int> slowTypes;
+    // Sectors the sector package names anew (the sector-index code -> the
+    // sector's new name, GBK): its file and its index's name in the name
+    // table carry the new name, as a server's update that renames a sector.
+    std::map<int, std::string> sectorNames;
     bool writeStockList = true;
     // The listeners share their ports (SO_REUSEPORT) with sockets of the same
     // user that ask to, as a test that holds them across a restart.

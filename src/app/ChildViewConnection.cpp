@@ -152,6 +152,9 @@ void CChildView::OnWatchdog()
 
 BOOL CChildView::StartGroupUpdate()
 {
+    // Each login asks again (the watchdog's after the server came back on
+    // the next day too); one still under way goes on.
+    if (m_pGroupUpdate && m_pGroupUpdate->m_nState == CGroupUpdateManager::STATE_FINISHED) DeleteGroupUpdate();
     if (!m_pGroupUpdate) {
         m_pGroupUpdate = new CGroupUpdateManager;
         m_bGroupUpdateDone = FALSE;

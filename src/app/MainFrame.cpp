@@ -17,6 +17,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/LineTipWnd.h"
 #include "charts/draw/DrawToolBlock.h"
+#include "data/SectorWatcher.h"
 #include "net/GroupUpdateDlg.h"
 #include "platform/Accel.h"
 #include "platform/CmdUI.h"
@@ -746,6 +747,15 @@ BOOL CMainFrame::LoadSectorIndexTable()
     }
     m_nBadIndexFileTime = m_nBadIndexFileSize = -1;
     return TRUE;
+}
+
+void CMainFrame::OnSectorFilesChanged(const StoreChange& change)
+{
+    const auto* pChange = static_cast<const SectorChange*>(change.pDetail);
+    if (!pChange || pChange->strClass != SECTOR_INDEX_CLASS) return;
+    LoadSectorIndexTable();
+    if (m_wndView.IsWindow()) m_wndView.Invalidate(TRUE);
+    RepaintAllWindows();
 }
 
 BOOL CMainFrame::GetSectorIndexName(int nCode, CString& strName)

@@ -264,6 +264,10 @@ private:
                                     m_wndView.Invalidate(TRUE);
                                     RepaintAllWindows();
                                 }};
+    // A sector update that brings new sector-index names: the table is read
+    // again and every window that shows a name repaints.
+    CStoreWatcher m_sectorWatch{STORED_SECTORS, [this](const StoreChange& c) { OnSectorFilesChanged(c); }};
+    void OnSectorFilesChanged(const StoreChange& change);
 };
 
 // The main frame, set when it is created.

@@ -11,6 +11,7 @@
 #include "blocks/TabScrollButton.h"
 #include "controls/WorkerProgressDlg.h"
 #include "data/Goods.h"
+#include "data/SectorIndexFile.h"
 #include "platform/Dc.h"
 #include "platform/Wnd.h"
 
@@ -118,7 +119,12 @@ void CQuoteListBlock::Init()
 
 void CQuoteListBlock::OnSectorChanged(const SectorChange& change)
 {
-    // A sector-index list shows a file of the server's, never a user's.
+    // A sector-index list shows a file of the server's, never a user's: a
+    // sector update reads it again.
+    if (!m_strLoadPath.IsEmpty() && change.strClass == SECTOR_INDEX_CLASS) {
+        ShowChangedSector();
+        return;
+    }
     const CString strOldName = m_group.m_strName;
     if (m_strLoadPath.IsEmpty() && FollowSectorChange(m_group, change)) {
         // The tab that names the sector names it as it is called now.

@@ -95,7 +95,7 @@ BOOL CBundleFile::WriteEntry(const EntryHeader& header, std::string_view bytes, 
     strName.Replace('/', '\\');  // either separates folders
     const CString strPath = strDest + "\\" + strName;
     MakePath(strPath);
-    return SaveFileAtomically(strPath, bytes);
+    return m_bDurable ? SaveFileAtomically(strPath, bytes) : ReplaceFileUnflushed(strPath, bytes);
 }
 
 BOOL CBundleFile::MakePath(const CString& strPath)

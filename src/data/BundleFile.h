@@ -47,6 +47,10 @@ public:
     // (nothing when the folder is there already). A drive is never created.
     BOOL MakePath(const CString& strPath);
 
+    // FALSE: the entries' files are written without forcing them to the
+    // disk, for a caller that makes the whole unpacked set durable at once.
+    BOOL m_bDurable = TRUE;
+
 private:
     BOOL UnpackEntries(const CString& strBundle, const CString& strDest);
 };

@@ -10,6 +10,7 @@
 #include "data/Goods.h"
 #include "platform/File.h"
 #include "platform/Message.h"
+#include "platform/SystemPath.h"
 
 namespace {
 // wParam: the day-file flag, lParam: the period.
@@ -73,6 +74,9 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
         CFile file;
         const CString strPath = bDayFile ? pGoods->GetHisDayFilePath(n) : pGoods->GetHisMinFilePath(n);
         ULONGLONG k = 0;
+        // No day file yet (no K-line or download wrote one): the store still
+        // holds today's bar, whose counts the breadth formulas read.
+        if (bDayFile && !FileExists(strPath)) bOpened = true;
         if (OpenBarFile(file, strPath, k)) {
             bOpened = true;
             // The count is 16-bit and room for today's bars stays: a longer
@@ -88,7 +92,7 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
     }
     BarRecord* pBars = nullptr;
     const int k = static_cast<int>(records.size());
-    // A missing record or file leaves the store empty, without room.
+    // A missing record or minute file leaves the store empty, without room.
     if (bOpened) {
         pBars = new (std::nothrow) BarRecord[k + INDEX_BARS_SPARE]();
         for (int i = 0; pBars && i < k; ++i) {
@@ -104,6 +108,7 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
         CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
         pOld = m_pBars;
         m_pBars = pBars;
+        m_bMinuteBars = !bDayFile;
         m_nBarCapacity = pBars ? static_cast<short>(k + INDEX_BARS_SPARE) : 0;
         m_nBarCount = pBars ? static_cast<short>(k) : 0;
         BindCalcs(n);
@@ -118,9 +123,25 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
 void CIndexDayData::UpdateToday()
 {
     CGoods* pGoods = GetDataTables().FindStock(m_nFullCode);
-    if (pGoods == nullptr || m_pBars == nullptr)
+    if (pGoods == nullptr)
         return;
+    // Loaded before the index was known (a first start gets the stock list
+    // with the day's sector update), and still without a day file: today's
+    // bar gets its room, as a missing day file gives.
+    BarRecord* pRoom = nullptr;
+    if (m_pBars == nullptr && !m_bMinuteBars && !FileExists(pGoods->GetHisDayFilePath(1)))
+        pRoom = new (std::nothrow) BarRecord[INDEX_BARS_SPARE]();
     CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+    if (pRoom && m_pBars == nullptr) {
+        m_pBars = pRoom;
+        m_nBarCapacity = INDEX_BARS_SPARE;
+        m_nBarCount = 0;
+        BindCalcs(1);
+        pRoom = nullptr;
+    }
+    delete[] pRoom;
+    if (m_pBars == nullptr)
+        return;
     const int nTradeDate = GetDataTables().m_nTradeDate;
     int i;
     if (m_nBarCount > 0 && m_pBars[m_nBarCount - 1].m_nDate == nTradeDate)

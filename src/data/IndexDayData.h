@@ -78,4 +78,6 @@ private:
     class CReloadTarget;
     std::unique_ptr<CReloadTarget> m_pReload;
     std::thread::id m_ownerThread;
+    // The last load was of a minute file (no day bar goes in then).
+    bool m_bMinuteBars = false;
 };

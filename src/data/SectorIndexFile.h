@@ -9,6 +9,9 @@
 #include "platform/CString.h"
 
 constexpr int SECTOR_INDEX_RECORD_SIZE = 16472;
+// The folder of the sector indexes' lists ("Group\板块指数"), beside which
+// the names lie: a change of this class concerns the names too.
+constexpr char SECTOR_INDEX_CLASS[] = "板块指数";
 constexpr int SECTOR_INDEX_NAME_OFFSET = 12;
 
 // Reads the file's bytes into two parallel tables in file order, a leading

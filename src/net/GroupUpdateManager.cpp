@@ -7,6 +7,7 @@
 #include "net/ViewServices.h"
 #include "data/BundleFile.h"
 #include "data/DataTables.h"
+#include "data/SectorWatcher.h"
 #include "net/QuoteServerSocket.h"
 #include "net/ReqHeader.h"
 #include "net/SockData.h"
@@ -121,15 +122,20 @@ void DropInstallMark(const CString& strMark)
 }
 
 // Puts the unpacked package in place; the mark goes once all of it is on
-// the disk. A failure leaves the mark to the next start.
-BOOL InstallPackage(const CString& strApp)
+// the disk. A failure leaves the mark to the next start. pClasses: the
+// package's class folders (the folders at its top).
+BOOL InstallPackage(const CString& strApp, std::vector<CString>* pClasses = nullptr)
 {
     const CString strNew = strApp + kNewGroupFolder;
     const CString strGroup = strApp + kGroupFolder;
     const CString strMark = strApp + kInstallMarkFile;
     CGroupUpdateManager::DeleteFolder(strNew);
     CGroupUpdateManager::DeleteFolder(strApp + kOldGroupFolder);
+    // The unpacked files are not forced to the disk one by one: one sync puts
+    // all of them there before the first of them goes into Group (a cut
+    // before that leaves Group as it was and the copy to the next start).
     CBundleFile bundle;
+    bundle.m_bDurable = FALSE;
     if (!bundle.Unpack(strApp + kPackageFile, strNew) || !FolderExists(strNew)) {
         // A package that cannot be unpacked changed nothing of Group.
         CGroupUpdateManager::DeleteFolder(strNew);
@@ -143,6 +149,8 @@ BOOL InstallPackage(const CString& strApp)
         }
         SyncFolderEntries(ToRealPath(strApp));
     }
+    SyncFileSystemOf(ToRealPath(strNew));
+    if (pClasses) *pClasses = ListFolder(strNew, "*", LIST_FOLDERS);
     // The package's files replace their namesakes one by one; the files the
     // program keeps in Group (downloaded lists, tags) are not the package's
     // to remove, and the user's sector classes lie outside it.
@@ -314,8 +322,18 @@ void CGroupUpdateManager::InRecvGroupUpdateTimeData(const BYTE* pMessage, int nL
         return;
     }
     m_nState = STATE_COMPLETE;
+    m_installedClasses.clear();
     if (WritePackage() && UnpackPackage()) m_nState = STATE_UNPACKED;
     m_pTables->LoadStockList();
+    // Every screen that shows the package's sectors, their index lists or
+    // the sector indexes' names follows the new files at once.
+    if (m_nState == STATE_UNPACKED) {
+        for (const CString& strClass : m_installedClasses) {
+            SectorChange change;
+            change.strClass = strClass;
+            AnnounceSectorChange(change);
+        }
+    }
     Finish();
 }
 
@@ -336,7 +354,7 @@ BOOL CGroupUpdateManager::UnpackPackage()
     std::string package;
     if (!ReadPlainFile(strApp + kPackageFile, package, MAX_GROUP_PACKAGE)) return FALSE;
     if (!SaveFileAtomically(strApp + kInstallMarkFile, InstallMarkOf(package))) return FALSE;
-    return InstallPackage(strApp);
+    return InstallPackage(strApp, &m_installedClasses);
 }
 
 BOOL CGroupUpdateManager::DeleteFolder(const CString& strPath)

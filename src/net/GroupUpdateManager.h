@@ -60,6 +60,8 @@ public:
     // "Group" only when every file was unpacked. A mark beside Group stands
     // while they are put in place (see FinishGroupUpdate).
     BOOL UnpackPackage();
+    // The class folders the last package put in place (its top folders).
+    std::vector<CString> m_installedClasses;
 
     CDataTables* m_pTables;
     CViewServices* m_pView;

@@ -802,6 +802,14 @@ void SyncFolderEntries(const std::string& realFolder)
     }
 }
 
+void SyncFileSystemOf(const std::string& realPath)
+{
+    int fd = open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (g_bSkipSyncs.load(std::memory_order_relaxed) || syncfs(fd) == 0) NoteDiskStep(DiskStep::SyncAll, realPath);
+    close(fd);
+}
+
 namespace platform_testing {
 
 void RecordDiskSteps(std::vector<DiskStep>* pSteps)

@@ -164,6 +164,10 @@ BOOL ReplaceFileUnflushed(const CString& sysPath, std::string_view bytes);
 // Makes what was made, renamed or removed in a real folder durable (the
 // folder's own entries; its parent is not touched).
 void SyncFolderEntries(const std::string& realFolder);
+// Makes everything written, made, renamed or removed so far on the file
+// system that holds the real path durable, in one request (for many files
+// written unflushed that must all be on the disk before one step).
+void SyncFileSystemOf(const std::string& realPath);
 
 // Removes the temporary files that saves of runs now gone left beside their
 // targets in the folder and, nDepth levels down, in the folders below it
@@ -205,7 +209,7 @@ void KillAtDiskStep(int nStep);
 // renamed, linked, removed; folders made and synced. Paths are real paths.
 struct DiskStep
 {
-    enum Kind { Create, Write, Truncate, SyncFile, SyncFolder, Rename, Link, Unlink, MakeFolder };
+    enum Kind { Create, Write, Truncate, SyncFile, SyncFolder, Rename, Link, Unlink, MakeFolder, SyncAll };
     Kind kind;
     std::string path;
     std::string to;        // Rename, Link: the new name

@@ -527,7 +527,11 @@ TEST_F(PowerCut, ASectorUpdateLeavesEachClassOneDaysWholeSet)
             ADD_FAILURE() << "a cut " << pszWhen << " left\n" << Describe(cut) << "and after the start\n"
                           << Describe(started);
     };
-    const testsupport::PowerCutStates states = testsupport::PowerCutStatesOf(root, before, steps);
+    // The package is unpacked into Group.new unsynced (one sync makes it
+    // durable before Group changes); the start removes that folder, or makes
+    // it anew, before anything reads it, so its cut contents are passed over.
+    const std::vector<std::string> scratch = {"Group.new"};
+    const testsupport::PowerCutStates states = testsupport::PowerCutStatesOf(root, before, steps, scratch);
     ASSERT_FALSE(states.after.empty());
     // States in which the start has the install to finish.
     std::vector<const DiskTree*> marked;
@@ -549,7 +553,7 @@ TEST_F(PowerCut, ASectorUpdateLeavesEachClassOneDaysWholeSet)
             FinishGroupUpdate();
             startSteps = startRecorder.Take();
         }
-        const testsupport::PowerCutStates again = testsupport::PowerCutStatesOf(root, tree, startSteps);
+        const testsupport::PowerCutStates again = testsupport::PowerCutStatesOf(root, tree, startSteps, scratch);
         for (const std::set<DiskTree>* pSet : {&again.during, &again.after})
             for (const DiskTree& cut : *pSet)
                 if (!(cut == tree)) Check(cut, Start(cut), false, "in the update, then in the start");

@@ -144,16 +144,26 @@ TEST_F(IndexDayDataTest, FindBar)
     EXPECT_EQ(store.FindBar(19990101), nullptr);
 }
 
-TEST_F(IndexDayDataTest, MissingFileOrRecordGivesAnEmptyStore)
+TEST_F(IndexDayDataTest, AMissingDayFileHoldsTodayAloneAMissingRecordNothing)
 {
     CIndexDayData store;
+    // No day file: no bar of a day before, but today's (with the market's
+    // counts) has its room.
+    store.m_nUpCount = 7;
+    store.m_nDownCount = 3;
     store.Load(1, 1);
+    EXPECT_EQ(store.m_nBarCount, 1);
+    EXPECT_EQ(store.m_nBarCapacity, INDEX_BARS_SPARE);
+    ASSERT_EQ(store.FindBarIndex(20100506), 0);
+    EXPECT_EQ(store.m_pBars[0].m_nExtra1, store.GetPackedCounts());
+    EXPECT_NE(store.GetPackedCounts(), 0);
+    // No minute file: nothing.
+    store.Load(0, 7);
     EXPECT_EQ(store.m_pBars, nullptr);
     EXPECT_EQ(store.m_nBarCount, 0);
     EXPECT_EQ(store.m_nBarCapacity, 0);
     store.UpdateToday();
     EXPECT_EQ(store.m_nBarCount, 0);
-    EXPECT_EQ(store.FindBarIndex(20100506), -1);
 
     WriteDayFile(Days(3));
     store.Load(1, 1);

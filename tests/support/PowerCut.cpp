@@ -82,7 +82,8 @@ std::vector<std::string> ContentsAfterCut(const Inode& inode)
 class DiskModel
 {
 public:
-    DiskModel(const std::string& root, const DiskTree& before) : m_root(root)
+    DiskModel(const std::string& root, const DiskTree& before, const std::vector<std::string>& passedOver)
+        : m_root(root), m_passedOver(passedOver)
     {
         for (const std::string& folder : before.folders) m_disk[folder] = m_now[folder] = kFolder;
         for (const auto& [path, bytes] : before.files) {
@@ -93,6 +94,13 @@ public:
 
     void Take(const DiskStep& step)
     {
+        if (step.kind == DiskStep::SyncAll) {
+            // The whole file system: every file's bytes and every entry.
+            for (Inode& inode : m_inodes) inode.durable = inode.current;
+            for (const auto& [entry, values] : m_pending) m_disk[entry] = Now(entry);
+            m_pending.clear();
+            return;
+        }
         std::string path;
         if (!Below(step.path, path)) return;
         switch (step.kind) {
@@ -140,6 +148,7 @@ public:
         }
         case DiskStep::Unlink: Set(path, kNone); break;
         case DiskStep::MakeFolder: Set(path, kFolder); break;
+        case DiskStep::SyncAll: break;
         }
     }
 
@@ -149,7 +158,7 @@ public:
         std::vector<std::pair<std::string, std::vector<int>>> open;
         size_t nCombos = 1;
         for (const auto& [path, values] : m_pending) {
-            if (IsOwnSaveFile(path)) continue;
+            if (IsOwnSaveFile(path) || IsPassedOver(path)) continue;
             std::vector<int> choices = values;
             choices.push_back(Disk(path));
             std::sort(choices.begin(), choices.end());
@@ -206,7 +215,7 @@ private:
         DiskTree base;
         std::vector<std::pair<std::string, int>> files;
         for (const auto& [path, value] : entries) {
-            if (value == kNone || IsOwnSaveFile(path)) continue;
+            if (value == kNone || IsOwnSaveFile(path) || IsPassedOver(path)) continue;
             const std::string parent = ParentOf(path);
             if (!parent.empty() && !base.folders.count(parent)) continue;
             if (value == kFolder) base.folders.insert(path);
@@ -234,7 +243,16 @@ private:
         }
     }
 
+    bool IsPassedOver(const std::string& rel) const
+    {
+        return std::any_of(m_passedOver.begin(), m_passedOver.end(), [&](const std::string& folder) {
+            return rel == folder || (rel.size() > folder.size() && rel.compare(0, folder.size(), folder) == 0 &&
+                                     rel[folder.size()] == '/');
+        });
+    }
+
     std::string m_root;
+    std::vector<std::string> m_passedOver;
     std::vector<Inode> m_inodes;
     std::map<std::string, int> m_disk;  // the entries as the disk holds them
     std::map<std::string, int> m_now;   // as the program sees them
@@ -269,9 +287,10 @@ void WriteDiskTree(const std::string& root, const DiskTree& tree)
     }
 }
 
-PowerCutStates PowerCutStatesOf(const std::string& root, const DiskTree& before, const std::vector<DiskStep>& steps)
+PowerCutStates PowerCutStatesOf(const std::string& root, const DiskTree& before, const std::vector<DiskStep>& steps,
+                                const std::vector<std::string>& passedOver)
 {
-    DiskModel model(fs::path(root).lexically_normal().generic_string(), before);
+    DiskModel model(fs::path(root).lexically_normal().generic_string(), before, passedOver);
     PowerCutStates states;
     model.StatesNow(states.during);
     for (size_t i = 0; i < steps.size(); ++i) {

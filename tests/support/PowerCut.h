@@ -39,14 +39,17 @@ void WriteDiskTree(const std::string& root, const DiskTree& tree);
 // is gone with it. `after` holds those of a cut once every step was taken
 // (the save had returned), `during` those of a cut before. A save's
 // temporary files of this process are left out: the next start's sweep
-// removes them before anything reads them.
+// removes them before anything reads them, and so are the folders (paths
+// below root) of passedOver with all they hold: a scratch folder the next
+// start removes or makes anew before anything reads it.
 struct PowerCutStates
 {
     std::set<DiskTree> during;
     std::set<DiskTree> after;
 };
 PowerCutStates PowerCutStatesOf(const std::string& root, const DiskTree& before,
-                                const std::vector<platform_testing::DiskStep>& steps);
+                                const std::vector<platform_testing::DiskStep>& steps,
+                                const std::vector<std::string>& passedOver = {});
 
 // Records the disk steps while it lives.
 class DiskStepRecorder

@@ -1,0 +1,255 @@
+// What the server's data changes under a running client, against the
+// simulator: a day's sector update that renames a sector shows its new name
+// at once on the screen that lists the sector indexes (as after a start
+// again), and a breadth formula (the market's advancing and declining
+// shares) reads today's counts on the first screen the user opens, a quote
+// list's indicator column or a stock's K-line, before any index page.
+#include <QApplication>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ShellTestSupport.h"
+#include "WalkScreens.h"
+#include "app/StockApp.h"
+#include "blocks/QuoteCell.h"
+#include "blocks/StockListBlock.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "blocks/GridField.h"
+#include "pages/PicBlock.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr int kToday = 20240103;
+constexpr int kNextDay = 20240104;
+
+class StoredUpdateE2E : public ShellFixture
+{
+protected:
+    static std::vector<std::string> SimArgs(int nDate, const char* pszTime, const char* pszSpeed)
+    {
+        return {"--date", std::to_string(nDate), "--time", pszTime, "--speed", pszSpeed, "--push-ms", "50",
+                "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD, "--hold-clock"};
+    }
+    CStockListBlock* List() { return dynamic_cast<CStockListBlock*>(View()->m_pBlock); }
+
+    // Every text the view draws in one whole paint, with its rectangle.
+    struct PaintedText
+    {
+        CString strText;
+        CRect rc;
+    };
+    std::vector<PaintedText> PaintView()
+    {
+        std::vector<PaintedText> texts;
+        blocks_testing::SetTextRecorder(
+            [&](const CString& s, const CRect& rc, UINT, COLORREF, CFont*) { texts.push_back({s, rc}); });
+        View()->Invalidate(FALSE);
+        View()->UpdateWindow();
+        blocks_testing::SetTextRecorder(nullptr);
+        return texts;
+    }
+    bool IsPainted(const char* pszText)
+    {
+        const std::vector<PaintedText> texts = PaintView();
+        return std::any_of(texts.begin(), texts.end(), [&](const PaintedText& p) { return p.strText == pszText; });
+    }
+
+    nettest::Simulator m_sim;
+};
+
+// The first line of an indicator the chart's panes compute, or NULL.
+const CIndicatorLine* LineOnChart(const CHisPic* pChart, const CString& strIndicator, const CString& strLine)
+{
+    if (!pChart) return nullptr;
+    for (const CTechPic* p : pChart->m_charts) {
+        if (p->m_strIndicator != strIndicator || !p->m_pIndicator) continue;
+        for (const auto& pLine : p->m_pIndicator->m_lines)
+            if (pLine->m_strName == strLine) return pLine.get();
+    }
+    return nullptr;
+}
+
+void AddBreadthFormula()
+{
+    auto def = std::make_unique<CIndicatorDef>();
+    def->m_strName = "BRD";
+    def->AddLine("ADV", "INDEXADV");
+    def->AddLine("DEC", "INDEXDEC");
+    ASSERT_GE(GetDataTables().GetFormulas().AddFormula(def.get()), 0);
+    def.release();
+}
+
+}  // namespace
+
+// The simulator's package of the next day renames the sector of index
+// 991001 (发展 -> 创新): the client left running logs in again, the update
+// comes, and the sector-index list on the screen names the index anew at
+// once, as the names a start again reads; the industry menu offers the
+// sector under its new name only.
+TEST_F(StoredUpdateE2E, ASectorUpdateThatRenamesShowsTheNewNameAtOnce)
+{
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs(kToday, "150500", "1")));
+    ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+    CChildView* v = View();
+    v->RunKeyCommand("61");
+    ASSERT_TRUE(Pump([&] { return List() && List()->m_nRowCount > 0; }, 15000));
+    ASSERT_TRUE(List()->OnContextCommand(CMD_MENU_SECTOR_INDEX)) << "板块指数: the first index list";
+    ASSERT_EQ(List()->m_nListSource, 6);
+    const std::vector<DWORD> codes = List()->m_group.m_arCodes;
+    ASSERT_TRUE(std::find(codes.begin(), codes.end(), 991001u) != codes.end());
+    ASSERT_TRUE(Pump([&] { return IsPainted("发展行业"); }, 15000)) << "the index's name from the day's package";
+
+    // The server goes down after the close and comes back the next day
+    // with the renamed sector.
+    m_sim.Stop();
+    ASSERT_TRUE(Pump([&] { return !v->m_rDataSocket.m_bConnected && !theApp.m_bOnline; }, 15000));
+    std::vector<std::string> args = SimArgs(kNextDay, "091600", "1");
+    args.insert(args.end(), {"--sector-name", "991001:创新"});
+    ASSERT_TRUE(m_sim.Restart(m_dir.path(), args));
+    ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && v->m_rDataSocket.m_bConnected; }, 30000))
+        << "the watchdog logs in again";
+    std::string stamp;
+    ASSERT_TRUE(Pump([&] {
+        stamp = testsupport::ReadFileBytes(m_dir.file("Group/UpdateTime.txt"));
+        return stamp.compare(0, 10, "2024-01-04") == 0 && v->m_bGroupUpdateDone;
+    }, 30000)) << "the next day's package installed: " << stamp;
+    ASSERT_EQ(List(), v->m_pBlock);
+    EXPECT_TRUE(Pump([&] { return IsPainted("创新行业"); }, 10000)) << "the new name on the list on screen";
+    EXPECT_FALSE(IsPainted("发展行业"));
+
+    // As a start again reads the names: the same.
+    CString strName;
+    ASSERT_TRUE(m_pFrame->LoadSectorIndexTable());
+    ASSERT_TRUE(m_pFrame->GetSectorIndexName(991001, strName));
+    EXPECT_EQ(strName, "创新行业");
+    // The industry menu, built when it opens, lists the renamed sector once.
+    List()->BuildIndustryMenu();
+    int nNew = 0, nOld = 0;
+    for (const CString& strPath : List()->m_menuIndustry.paths) {
+        nNew += strPath.Find("创新") >= 0;
+        nOld += strPath.Find("发展") >= 0;
+    }
+    EXPECT_EQ(nNew, 1);
+    EXPECT_EQ(nOld, 0);
+}
+
+// After the close, on a fresh client whose first screen is the Shanghai
+// list (day files of a few of its stocks fetched before): the BRD-ADV and
+// BRD-DEC columns show the day's advancing and declining shares of the
+// market as the server counts them, on every row that has a figure.
+TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
+    ASSERT_NO_FATAL_FAILURE(AddBreadthFormula());
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs(kToday, "150500", "1")));
+    ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+    // The day files an earlier download left: today's bar is in them.
+    std::vector<int> stored;
+    for (int nCode = 600000; nCode < 600100 && stored.size() < 6; ++nCode) {
+        if (!theApp.FindStock(nCode)) continue;
+        ASSERT_NO_FATAL_FAILURE(StoreDayFileFromSimulator(m_sim.HttpPort(), nCode));
+        stored.push_back(nCode);
+    }
+    ASSERT_EQ(stored.size(), 6u);
+    CChildView* v = View();
+    v->RunKeyCommand("61");
+    ASSERT_TRUE(Pump([&] { return List() && List()->m_nRowCount > 0 && !List()->m_visibleRows.empty(); }, 15000));
+    // 科目设置's two columns added, as the dialog stores them.
+    CGridFieldArray fields;
+    CopyGridFields(fields, List()->m_fields);
+    for (const char* pszCaption : {"BRD-ADV", "BRD-DEC"}) {
+        auto* pField = new CGridField;
+        pField->m_nFieldId = GRID_FIELD_INDICATOR;
+        pField->m_bIndicator = 1;
+        pField->SetCaption(pszCaption);
+        fields.insert(fields.begin() + 2, pField);
+    }
+    ASSERT_TRUE(SaveChosenColumns(List()->GetColumnFilePath(), fields, nullptr));
+    ClearGridFields(fields);
+    ASSERT_TRUE(Pump([&] { return List()->m_fields.size() > 2 && List()->m_fields[2]->m_bIndicator; }, 5000));
+
+    CIndexDayData& sh = GetDataTables().m_indexBarsSH;
+    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000)) << "today's counts arrive";
+    int nShown = 0;
+    for (const CQuoteRow* pRow : List()->m_visibleRows)
+        nShown += std::find(stored.begin(), stored.end(), pRow->m_nFullCode) != stored.end();
+    ASSERT_GE(nShown, 3) << "rows of stored day files on the first page";
+    // Each stored row's figure as the list's paint takes it (the day the
+    // header names, as it stands now), on a repainted list.
+    for (const auto& [pszCaption, nCount] : {std::pair<const char*, int>{"BRD-ADV", sh.m_nUpCount},
+                                             std::pair<const char*, int>{"BRD-DEC", sh.m_nDownCount}}) {
+        SCOPED_TRACE(pszCaption);
+        std::vector<double> figures;
+        EXPECT_TRUE(Pump([&] {
+            PaintView();
+            figures.clear();
+            for (const CQuoteRow* pRow : List()->m_visibleRows) {
+                if (std::find(stored.begin(), stored.end(), pRow->m_nFullCode) == stored.end()) continue;
+                double d = -1;
+                CGoods* pGoods = theApp.FindStock(pRow->m_nFullCode);
+                if (pGoods && pGoods->GetDayIndicatorValue(pszCaption, d)) figures.push_back(d);
+            }
+            return static_cast<int>(std::count(figures.begin(), figures.end(), static_cast<double>(nCount))) ==
+                   nShown;
+        }, 10000)) << nCount << " " << ::testing::PrintToString(figures);
+    }
+}
+
+// During the day, on a fresh client whose first screen is a stock's K-line:
+// the breadth lines of today's bar are the market's counts of the moment,
+// and the bars before have the days' counts (not 0).
+TEST_F(StoredUpdateE2E, ABreadthLineOnTheFirstKLineReadsTodaysCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
+    ASSERT_NO_FATAL_FAILURE(AddBreadthFormula());
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs(kToday, "103000", "0.001")));
+    ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+    CChildView* v = View();
+    v->RunKeyCommand("0600000");
+    auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    v->RunKeyCommand("05");
+    ASSERT_EQ(pPage->m_nChartMode, 1) << "F5: the K-line";
+    auto kline = [&] { return dynamic_cast<CHisPic*>(pPage->GetChart()); };
+    ASSERT_TRUE(Pump([&] {
+        CHisPic* k = kline();
+        return k && k->m_nDataEnd > 100 && k->m_nDataEnd == k->m_nBarCount &&
+               k->m_pBars[k->m_nDataEnd - 1].m_nDate == kToday;
+    }, 20000)) << "the chart's bars, today's last";
+    CHisPic* pK = kline();
+    ASSERT_FALSE(pK->m_charts.empty());
+    ASSERT_TRUE(pK->ChooseIndicatorOn(pK->m_charts.back(), "BRD"));
+    CIndexDayData& sh = GetDataTables().m_indexBarsSH;
+    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000)) << "today's counts arrive";
+    for (const auto& [pszLine, pCount] : {std::pair<const char*, const short*>{"ADV", &sh.m_nUpCount},
+                                          std::pair<const char*, const short*>{"DEC", &sh.m_nDownCount}}) {
+        SCOPED_TRACE(pszLine);
+        float fToday = -1;
+        EXPECT_TRUE(Pump([&] {
+            v->Invalidate(FALSE);
+            v->UpdateWindow();
+            const CIndicatorLine* pLine = LineOnChart(kline(), "BRD", pszLine);
+            if (!pLine || !pLine->m_bValid || pLine->m_nLineEnd != kline()->m_nBarCount) return false;
+            fToday = pLine->m_pValues[pLine->m_nLineEnd - 1];
+            return fToday == static_cast<float>(*pCount);
+        }, 15000)) << fToday << " against " << *pCount;
+        const CIndicatorLine* pLine = LineOnChart(kline(), "BRD", pszLine);
+        ASSERT_NE(pLine, nullptr);
+        int nCounted = 0;
+        for (int i = std::max(pLine->m_nLineFirst, pLine->m_nLineEnd - 30); i < pLine->m_nLineEnd - 1; ++i)
+            nCounted += pLine->m_pValues[i] > 0;
+        EXPECT_GE(nCounted, 25) << "the days before have their counts";
+    }
+}
