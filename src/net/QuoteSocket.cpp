@@ -138,6 +138,17 @@ CSockData* CQuoteSocket::GetSockData(DWORD dwSerial) const
     return nullptr;
 }
 
+std::vector<WORD> CQuoteSocket::AwaitedRequests() const
+{
+    CSingleLock lock(&m_recordsLock, TRUE);
+    std::vector<WORD> types;
+    for (const CSockData* p : m_sockDatas) {
+        const BOOL bQueued = std::find(m_sendQueue.begin(), m_sendQueue.end(), p->m_header.dwSerial) != m_sendQueue.end();
+        if (p->m_header.wType != 0 && (bQueued || p->m_nAsked > p->m_nAnswered)) types.push_back(p->m_header.wType);
+    }
+    return types;
+}
+
 BOOL CQuoteSocket::HoldsSerial(DWORD dwSerial) const
 {
     CSingleLock lock(&m_recordsLock, TRUE);

@@ -39,6 +39,9 @@ public:
     // Queues a serial once and asks for a send notification.
     void SendSockData(DWORD dwSerial);
     void RemoveSockData(DWORD dwSerial);
+    // The message types of the requests queued, or sent and not answered
+    // since (a standing request answered once counts as answered).
+    std::vector<WORD> AwaitedRequests() const;
     void DeleteAllSockData();
     // Fills the free send buffer with the next queued request.
     void PrepareSend();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <typeinfo>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -72,6 +73,12 @@ const std::string kPaneScreen = "K-line period " + std::to_string(PERIOD_DAY);
 // The stocks that carry their day history (the list's first rows, 自选股).
 const int kHistoryStocks[] = {600000, 600001, 600002, 600004, 600005, 600006, 600007, 600008, 600009, 600010,
                               1000001, 1000002};
+// How long a screen may take to settle (its replies in, its drawing alike
+// from one look to the next), on a loaded machine too.
+constexpr int kSettleLimitMs = 60000;
+// Looks (300 ms apart and more) a request may stay unanswered, the drawing
+// standing still meanwhile, before it is taken for one the server leaves.
+constexpr int kUnansweredRounds = 15;
 // Added to 自选股 one a round.
 const int kAddedStocks[] = {600016, 600019, 600028};
 
@@ -231,7 +238,14 @@ protected:
         const QRect area(View()->m_rcBlock.left, View()->m_rcBlock.top, View()->m_rcBlock.Width(),
                          View()->m_rcBlock.Height());
         int nSame = 0;
-        Pump([&] {
+        // The requests still on their way: a figure whose reply has not come
+        // may read as one ("0" for a market's counts), so the screen is taken
+        // once none is awaited. One the server leaves unanswered (the same
+        // ones awaited all along while the drawing stands) does not hold it
+        // past a while longer.
+        std::vector<WORD> awaitedLast;
+        int nAwaitedSame = 0;
+        const bool bSettled = Pump([&] {
             PumpFor(300);
             testsupport::TextCheck check;
             View()->Invalidate(FALSE);
@@ -241,13 +255,25 @@ protected:
             // Only a screen of no block (the start page's menus) may show
             // few texts; none at all is no screen drawn yet.
             nSame = bIn && (!now.empty() || !View()->m_pBlock) && now == last ? nSame + 1 : 0;
+            std::vector<WORD> awaited = View()->m_rDataSocket.AwaitedRequests();
+            std::sort(awaited.begin(), awaited.end());
+            nAwaitedSame = awaited == awaitedLast ? nAwaitedSame + 1 : 0;
+            awaitedLast = std::move(awaited);
             // A figure's dash may be one whose reply is still coming: such a
             // screen is taken only once it has stood a while longer.
             const bool bDashes = std::any_of(now.begin(), now.end(),
                                              [](const std::string& t) { return t.find("—") != std::string::npos; });
             last = std::move(now);
-            return nSame >= (bDashes ? 8 : 3);
-        }, 30000);
+            const int nNeed = bDashes ? 8 : 3;
+            return nSame >= nNeed && (awaitedLast.empty() || (nSame >= nNeed + kUnansweredRounds &&
+                                                              nAwaitedSame >= kUnansweredRounds));
+        }, kSettleLimitMs);
+        if (!bSettled || !awaitedLast.empty()) {
+            std::string strAwaited;
+            for (const WORD w : awaitedLast) strAwaited += " " + std::to_string(w);
+            std::printf("fresh-kept: a screen taken %s (%d drawings alike; requests unanswered:%s)\n",
+                        bSettled ? "settled" : "unsettled at the limit", nSame, strAwaited.c_str());
+        }
         return last;
     }
 
