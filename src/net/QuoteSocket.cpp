@@ -138,15 +138,16 @@ CSockData* CQuoteSocket::GetSockData(DWORD dwSerial) const
     return nullptr;
 }
 
-std::vector<WORD> CQuoteSocket::AwaitedRequests() const
+std::vector<CQuoteSocket::AwaitedRequest> CQuoteSocket::AwaitedRequests() const
 {
     CSingleLock lock(&m_recordsLock, TRUE);
-    std::vector<WORD> types;
+    std::vector<AwaitedRequest> awaited;
     for (const CSockData* p : m_sockDatas) {
         const BOOL bQueued = std::find(m_sendQueue.begin(), m_sendQueue.end(), p->m_header.dwSerial) != m_sendQueue.end();
-        if (p->m_header.wType != 0 && (bQueued || p->m_nAsked > p->m_nAnswered)) types.push_back(p->m_header.wType);
+        if (p->m_header.wType != 0 && (bQueued || p->m_nAsked > p->m_nAnswered))
+            awaited.push_back({p->m_header.dwSerial, p->m_header.wType, p->m_nAsked});
     }
-    return types;
+    return awaited;
 }
 
 BOOL CQuoteSocket::HoldsSerial(DWORD dwSerial) const

@@ -76,9 +76,9 @@ const int kHistoryStocks[] = {600000, 600001, 600002, 600004, 600005, 600006, 60
 // How long a screen may take to settle (its replies in, its drawing alike
 // from one look to the next), on a loaded machine too.
 constexpr int kSettleLimitMs = 60000;
-// Looks (300 ms apart and more) a request may stay unanswered, the drawing
-// standing still meanwhile, before it is taken for one the server leaves.
-constexpr int kUnansweredRounds = 15;
+// How long a request may stay unanswered before it is taken for one the
+// server answers only on a change.
+constexpr std::chrono::seconds kUnansweredFor{10};
 // Added to 自选股 one a round.
 const int kAddedStocks[] = {600016, 600019, 600028};
 
@@ -240,11 +240,10 @@ protected:
         int nSame = 0;
         // The requests still on their way: a figure whose reply has not come
         // may read as one ("0" for a market's counts), so the screen is taken
-        // once none is awaited. One the server leaves unanswered (the same
-        // ones awaited all along while the drawing stands) does not hold it
-        // past a while longer.
-        std::vector<WORD> awaitedLast;
-        int nAwaitedSame = 0;
+        // once none is awaited. One the server leaves unanswered (a standing
+        // request it answers on a change, the market held) counts for a
+        // while from the moment it was first seen awaited, over the screens.
+        std::vector<CQuoteSocket::AwaitedRequest> pending;
         const bool bSettled = Pump([&] {
             PumpFor(300);
             testsupport::TextCheck check;
@@ -255,24 +254,24 @@ protected:
             // Only a screen of no block (the start page's menus) may show
             // few texts; none at all is no screen drawn yet.
             nSame = bIn && (!now.empty() || !View()->m_pBlock) && now == last ? nSame + 1 : 0;
-            std::vector<WORD> awaited = View()->m_rDataSocket.AwaitedRequests();
-            std::sort(awaited.begin(), awaited.end());
-            nAwaitedSame = awaited == awaitedLast ? nAwaitedSame + 1 : 0;
-            awaitedLast = std::move(awaited);
+            const auto tNow = std::chrono::steady_clock::now();
+            pending.clear();
+            for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
+                const auto seen = m_awaitedSince.try_emplace({r.dwSerial, r.nAsked}, tNow).first->second;
+                if (tNow - seen < kUnansweredFor) pending.push_back(r);
+            }
             // A figure's dash may be one whose reply is still coming: such a
             // screen is taken only once it has stood a while longer.
             const bool bDashes = std::any_of(now.begin(), now.end(),
                                              [](const std::string& t) { return t.find("—") != std::string::npos; });
             last = std::move(now);
-            const int nNeed = bDashes ? 8 : 3;
-            return nSame >= nNeed && (awaitedLast.empty() || (nSame >= nNeed + kUnansweredRounds &&
-                                                              nAwaitedSame >= kUnansweredRounds));
+            return nSame >= (bDashes ? 8 : 3) && pending.empty();
         }, kSettleLimitMs);
-        if (!bSettled || !awaitedLast.empty()) {
-            std::string strAwaited;
-            for (const WORD w : awaitedLast) strAwaited += " " + std::to_string(w);
-            std::printf("fresh-kept: a screen taken %s (%d drawings alike; requests unanswered:%s)\n",
-                        bSettled ? "settled" : "unsettled at the limit", nSame, strAwaited.c_str());
+        if (!bSettled) {
+            std::string strPending;
+            for (const CQuoteSocket::AwaitedRequest& r : pending) strPending += " " + std::to_string(r.wType);
+            std::printf("fresh-kept: a screen taken unsettled at the limit (%d drawings alike; awaited:%s)\n", nSame,
+                        strPending.c_str());
         }
         return last;
     }
@@ -751,6 +750,8 @@ protected:
         GetPrivateProfileString("User", "Color", DEFAULT_COLOR_SCHEME, buffer, sizeof(buffer), theApp.GetIniFile());
         g_strColorScheme = buffer;
         LoadColorScheme(g_strColorScheme, g_colorTable);
+        // A new connection numbers its requests anew.
+        m_awaitedSince.clear();
         ASSERT_NE(MakeFrame(), nullptr);
         ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
         ASSERT_TRUE(Pump([&] { return GetDataTables().m_nTradeDate > 0; }, 15000));
@@ -798,6 +799,8 @@ protected:
         }
     }
 
+    // When each request (serial, times sent) was first seen awaited.
+    std::map<std::pair<DWORD, int>, std::chrono::steady_clock::time_point> m_awaitedSince;
     testsupport::TempDir m_clockDir;
     std::unique_ptr<nettest::HeldClock> m_pClock;
     COLORREF m_heldColors[COLOR_TABLE_SIZE] = {};
