@@ -238,11 +238,7 @@ protected:
         const QRect area(View()->m_rcBlock.left, View()->m_rcBlock.top, View()->m_rcBlock.Width(),
                          View()->m_rcBlock.Height());
         int nSame = 0;
-        // The requests still on their way: a figure whose reply has not come
-        // may read as one ("0" for a market's counts), so the screen is taken
-        // once none is awaited. One the server leaves unanswered (a standing
-        // request it answers on a change, the market held) counts for a
-        // while from the moment it was first seen awaited, over the screens.
+        // Taken once no request is on its way besides.
         std::vector<CQuoteSocket::AwaitedRequest> pending;
         const bool bSettled = Pump([&] {
             PumpFor(300);
@@ -254,12 +250,7 @@ protected:
             // Only a screen of no block (the start page's menus) may show
             // few texts; none at all is no screen drawn yet.
             nSame = bIn && (!now.empty() || !View()->m_pBlock) && now == last ? nSame + 1 : 0;
-            const auto tNow = std::chrono::steady_clock::now();
-            pending.clear();
-            for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
-                const auto seen = m_awaitedSince.try_emplace({r.dwSerial, r.nAsked}, tNow).first->second;
-                if (tNow - seen < kUnansweredFor) pending.push_back(r);
-            }
+            pending = PendingRequests();
             // A figure's dash may be one whose reply is still coming: such a
             // screen is taken only once it has stood a while longer.
             const bool bDashes = std::any_of(now.begin(), now.end(),
@@ -267,13 +258,31 @@ protected:
             last = std::move(now);
             return nSame >= (bDashes ? 8 : 3) && pending.empty();
         }, kSettleLimitMs);
-        if (!bSettled) {
-            std::string strPending;
-            for (const CQuoteSocket::AwaitedRequest& r : pending) strPending += " " + std::to_string(r.wType);
-            std::printf("fresh-kept: a screen taken unsettled at the limit (%d drawings alike; awaited:%s)\n", nSame,
-                        strPending.c_str());
-        }
+        if (!bSettled) ReportUnsettled("a screen", nSame, pending);
         return last;
+    }
+
+    // The requests still on their way: a figure whose reply has not come
+    // may read as one ("0" for a market's counts). One the server leaves
+    // unanswered (a standing request it answers on a change, the market
+    // held) counts for a while from the moment it was first seen awaited,
+    // over the screens.
+    std::vector<CQuoteSocket::AwaitedRequest> PendingRequests()
+    {
+        const auto tNow = std::chrono::steady_clock::now();
+        std::vector<CQuoteSocket::AwaitedRequest> pending;
+        for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
+            const auto seen = m_awaitedSince.try_emplace({r.dwSerial, r.nAsked}, tNow).first->second;
+            if (tNow - seen < kUnansweredFor) pending.push_back(r);
+        }
+        return pending;
+    }
+    static void ReportUnsettled(const char* pszWhat, int nSame, const std::vector<CQuoteSocket::AwaitedRequest>& pending)
+    {
+        std::string strPending;
+        for (const CQuoteSocket::AwaitedRequest& r : pending) strPending += " " + std::to_string(r.wType);
+        std::printf("fresh-kept: %s taken unsettled at the limit (%d drawings alike; awaited:%s)\n", pszWhat, nSame,
+                    strPending.c_str());
     }
 
     // No screen kept, a list shown (whatever the walk's first screen types
@@ -324,13 +333,15 @@ protected:
         Pump([&] { return (pRadar = RadarWindow()) != nullptr; }, 10000);
         return pRadar;
     }
-    // What the window's charts draw, once two drawings a moment apart agree.
-    static std::vector<std::string> WindowTexts(CRadarWnd* pRadar)
+    // What the window's charts draw, once two drawings a moment apart agree
+    // and no request is on its way.
+    std::vector<std::string> WindowTexts(CRadarWnd* pRadar)
     {
         std::vector<std::string> last;
         int nSame = 0;
+        std::vector<CQuoteSocket::AwaitedRequest> pending;
         QWidget* w = pRadar->m_pChartView->GetSafeHwnd();
-        Pump([&] {
+        const bool bSettled = Pump([&] {
             PumpFor(200);
             testsupport::TextCheck check;
             pRadar->m_pChartView->Invalidate(FALSE);
@@ -338,8 +349,10 @@ protected:
             std::vector<std::string> now = check.ShownTextLines();
             nSame = !now.empty() && now == last ? nSame + 1 : 0;
             last = std::move(now);
-            return nSame >= 2;
-        }, 30000);
+            pending = PendingRequests();
+            return nSame >= 2 && pending.empty();
+        }, kSettleLimitMs);
+        if (!bSettled) ReportUnsettled("金股扫描", nSame, pending);
         return last;
     }
 
