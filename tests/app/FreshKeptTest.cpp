@@ -78,7 +78,7 @@ const int kHistoryStocks[] = {600000, 600001, 600002, 600004, 600005, 600006, 60
 constexpr int kSettleLimitMs = 60000;
 // How long a request may stay unanswered before it is taken for one the
 // server answers only on a change.
-constexpr std::chrono::seconds kUnansweredFor{10};
+constexpr std::chrono::seconds kUnansweredFor{20};
 // Added to 自选股 one a round.
 const int kAddedStocks[] = {600016, 600019, 600028};
 
