@@ -285,6 +285,21 @@ protected:
                     strPending.c_str());
     }
 
+    // A list draws a row in the 自选股 colour when its stock is in the
+    // 自选股 it holds; the chosen rows (set aside below) show no such colour,
+    // so the sector itself is held against the stored one, kept or fresh.
+    static void ExpectStoredSelfSector(const CBlockBase* pBlock, const std::string& strWhere)
+    {
+        const auto* pList = dynamic_cast<const CQuoteListBlock*>(pBlock);
+        if (!pList) return;
+        CStockGroup stored;
+        stored.m_nTypeMask = 0;
+        stored.m_strClass = GetUserGroupClass();
+        stored.m_strName = "自选股";
+        stored.LoadGroup();
+        EXPECT_EQ(pList->m_selfGroup.m_arCodes, stored.m_arCodes) << strWhere << ": the 自选股 its rows are coloured by";
+    }
+
     // No screen kept, a list shown (whatever the walk's first screen types
     // or commands, it reaches from there), the pages' choices those of a new
     // run.
@@ -665,6 +680,7 @@ protected:
                 if (it != opened.rend() && std::find(seen.begin(), seen.end(), pShown) == seen.end()) {
                     seen.push_back(pShown);
                     kept.push_back({it->first, pShown, ScreenTexts(), StateOf(pShown)});
+                    ExpectStoredSelfSector(pShown, GbkToUtf8(CString(it->first->strName.c_str())) + " kept for Back");
                 }
                 if (View()->GetHistoryCount() == 0) break;
                 View()->KeyDown(VK_ESCAPE);
@@ -687,6 +703,7 @@ protected:
                 // given what the kept one shows.
                 TakeState(k->state);
                 std::vector<std::string> fresh = ScreenTexts();
+                ExpectStoredSelfSector(View()->m_pBlock, strName + " opened afresh");
                 // A list keeps its chosen row's stock (a stock added before it
                 // moves it down), a fresh one chooses the view's stock of the
                 // moment: the names of the two chosen rows, drawn in the chosen
