@@ -318,6 +318,10 @@ public:
     int m_nFirstColWidth = 0;
     // A page was asked of a connected server and its full page has not come.
     BOOL m_bPageDue = FALSE;
+    // The page waits for the server's ranking of a large sector: it goes out
+    // once the ranking is whole, though its rows be those of the last page
+    // sent (another field may rank the same stocks first).
+    BOOL m_bPageAwaitsRanking = FALSE;
     // The stock the selection follows (-1 none) and the rows asked for to
     // find it (first -1 while none are asked).
     int m_nFollowStock = -1;

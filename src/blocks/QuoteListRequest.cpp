@@ -260,8 +260,10 @@ void CQuoteListBlock::SendPageRequest()
         m_askedRows.Asked(m_nFirstRow, m_nEndRow - m_nFirstRow);
         DropHeldRows();
         m_bPageDue = m_bServerRows = TRUE;
+        m_bPageAwaitsRanking = TRUE;
         return;
     }
+    m_bPageAwaitsRanking = FALSE;
     std::vector<short> columns = AskedColumns();
     // Records of other columns, or replies a withdrawn request or an earlier
     // connection had on the way, must never be read as this request's: the
@@ -367,6 +369,7 @@ void CQuoteListBlock::RemoveData()
     m_bWithdrawn = !m_pagesAsked.empty();
     m_askedRows.Withdrawn();
     m_bPageDue = FALSE;
+    m_bPageAwaitsRanking = FALSE;
     // The rows asked for around the page went with the request; the stock
     // is looked for again when the list asks anew.
     m_nFollowFirst = -1;
@@ -381,8 +384,8 @@ void CQuoteListBlock::Data(BOOL bDraw)
     if (g_bNewsPopupOpen) return;
     CSingleLock lock(&m_mutex, TRUE);
     // A new order of a ranked sector asks for the page's rows anew when it
-    // puts other stocks on the page.
-    if (m_ranking.TakeReplies() && PageCodesMoved()) SendPageRequest();
+    // puts other stocks on the page, or when the page waited for it.
+    if (m_ranking.TakeReplies() && (m_bPageAwaitsRanking || PageCodesMoved())) SendPageRequest();
     CSockData* pData = TakeReply(m_dwDataID);
     if (!pData) return;
     // Only the bytes of this reply are read: a reply too short for its head

@@ -138,6 +138,18 @@ CSockData* CQuoteSocket::GetSockData(DWORD dwSerial) const
     return nullptr;
 }
 
+std::vector<CQuoteSocket::AwaitedRequest> CQuoteSocket::AwaitedRequests() const
+{
+    CSingleLock lock(&m_recordsLock, TRUE);
+    std::vector<AwaitedRequest> awaited;
+    for (const CSockData* p : m_sockDatas) {
+        const BOOL bQueued = std::find(m_sendQueue.begin(), m_sendQueue.end(), p->m_header.dwSerial) != m_sendQueue.end();
+        if (p->m_header.wType != 0 && (bQueued || p->m_nAsked > p->m_nAnswered))
+            awaited.push_back({p->m_header.dwSerial, p->m_header.wType, p->m_nAsked});
+    }
+    return awaited;
+}
+
 BOOL CQuoteSocket::HoldsSerial(DWORD dwSerial) const
 {
     CSingleLock lock(&m_recordsLock, TRUE);

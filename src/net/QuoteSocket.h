@@ -39,6 +39,20 @@ public:
     // Queues a serial once and asks for a send notification.
     void SendSockData(DWORD dwSerial);
     void RemoveSockData(DWORD dwSerial);
+    // The requests queued, or sent and not answered since (a standing
+    // request answered once counts as answered): serial, type and how many
+    // times it went out.
+    struct AwaitedRequest
+    {
+        DWORD dwSerial = 0;
+        WORD wType = 0;
+        int nAsked = 0;
+        bool operator<(const AwaitedRequest& o) const
+        {
+            return dwSerial != o.dwSerial ? dwSerial < o.dwSerial : nAsked < o.nAsked;
+        }
+    };
+    std::vector<AwaitedRequest> AwaitedRequests() const;
     void DeleteAllSockData();
     // Fills the free send buffer with the next queued request.
     void PrepareSend();

@@ -33,6 +33,7 @@ void CSockData::OnReply(const BYTE* pBody, short nLength)
         std::memcpy(m_replyBuf.get(), pBody, n);
         m_nReplyLen = static_cast<int>(n);
     }
+    m_nAnswered = m_nAsked;
     m_bReply = 1;
 }
 

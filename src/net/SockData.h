@@ -35,6 +35,9 @@ public:
     // Requests that went out under this record (withdrawals not counted): a
     // requester whose replies come in the order asked pairs them with this.
     int m_nAsked = 0;
+    // m_nAsked when the last reply came: a request that went out after it
+    // is still awaited.
+    int m_nAnswered = 0;
 
 private:
     std::unique_ptr<BYTE[]> m_replyBuf;

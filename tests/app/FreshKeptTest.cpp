@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <typeinfo>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -72,6 +73,12 @@ const std::string kPaneScreen = "K-line period " + std::to_string(PERIOD_DAY);
 // The stocks that carry their day history (the list's first rows, 自选股).
 const int kHistoryStocks[] = {600000, 600001, 600002, 600004, 600005, 600006, 600007, 600008, 600009, 600010,
                               1000001, 1000002};
+// How long a screen may take to settle (its replies in, its drawing alike
+// from one look to the next), on a loaded machine too.
+constexpr int kSettleLimitMs = 60000;
+// How long a request may stay unanswered before it is taken for one the
+// server answers only on a change.
+constexpr std::chrono::seconds kUnansweredFor{20};
 // Added to 自选股 one a round.
 const int kAddedStocks[] = {600016, 600019, 600028};
 
@@ -231,7 +238,9 @@ protected:
         const QRect area(View()->m_rcBlock.left, View()->m_rcBlock.top, View()->m_rcBlock.Width(),
                          View()->m_rcBlock.Height());
         int nSame = 0;
-        Pump([&] {
+        // Taken once no request is on its way besides.
+        std::vector<CQuoteSocket::AwaitedRequest> pending;
+        const bool bSettled = Pump([&] {
             PumpFor(300);
             testsupport::TextCheck check;
             View()->Invalidate(FALSE);
@@ -241,14 +250,54 @@ protected:
             // Only a screen of no block (the start page's menus) may show
             // few texts; none at all is no screen drawn yet.
             nSame = bIn && (!now.empty() || !View()->m_pBlock) && now == last ? nSame + 1 : 0;
+            pending = PendingRequests();
             // A figure's dash may be one whose reply is still coming: such a
             // screen is taken only once it has stood a while longer.
             const bool bDashes = std::any_of(now.begin(), now.end(),
                                              [](const std::string& t) { return t.find("—") != std::string::npos; });
             last = std::move(now);
-            return nSame >= (bDashes ? 8 : 3);
-        }, 30000);
+            return nSame >= (bDashes ? 8 : 3) && pending.empty();
+        }, kSettleLimitMs);
+        if (!bSettled) ReportUnsettled("a screen", nSame, pending);
         return last;
+    }
+
+    // The requests still on their way: a figure whose reply has not come
+    // may read as one ("0" for a market's counts). One the server leaves
+    // unanswered (a standing request it answers on a change, the market
+    // held) counts for a while from the moment it was first seen awaited,
+    // over the screens.
+    std::vector<CQuoteSocket::AwaitedRequest> PendingRequests()
+    {
+        const auto tNow = std::chrono::steady_clock::now();
+        std::vector<CQuoteSocket::AwaitedRequest> pending;
+        for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
+            const auto seen = m_awaitedSince.try_emplace({r.dwSerial, r.nAsked}, tNow).first->second;
+            if (tNow - seen < kUnansweredFor) pending.push_back(r);
+        }
+        return pending;
+    }
+    static void ReportUnsettled(const char* pszWhat, int nSame, const std::vector<CQuoteSocket::AwaitedRequest>& pending)
+    {
+        std::string strPending;
+        for (const CQuoteSocket::AwaitedRequest& r : pending) strPending += " " + std::to_string(r.wType);
+        std::printf("fresh-kept: %s taken unsettled at the limit (%d drawings alike; awaited:%s)\n", pszWhat, nSame,
+                    strPending.c_str());
+    }
+
+    // A list draws a row in the 自选股 colour when its stock is in the
+    // 自选股 it holds; the chosen rows (set aside below) show no such colour,
+    // so the sector itself is held against the stored one, kept or fresh.
+    static void ExpectStoredSelfSector(const CBlockBase* pBlock, const std::string& strWhere)
+    {
+        const auto* pList = dynamic_cast<const CQuoteListBlock*>(pBlock);
+        if (!pList) return;
+        CStockGroup stored;
+        stored.m_nTypeMask = 0;
+        stored.m_strClass = GetUserGroupClass();
+        stored.m_strName = "自选股";
+        stored.LoadGroup();
+        EXPECT_EQ(pList->m_selfGroup.m_arCodes, stored.m_arCodes) << strWhere << ": the 自选股 its rows are coloured by";
     }
 
     // No screen kept, a list shown (whatever the walk's first screen types
@@ -299,13 +348,15 @@ protected:
         Pump([&] { return (pRadar = RadarWindow()) != nullptr; }, 10000);
         return pRadar;
     }
-    // What the window's charts draw, once two drawings a moment apart agree.
-    static std::vector<std::string> WindowTexts(CRadarWnd* pRadar)
+    // What the window's charts draw, once two drawings a moment apart agree
+    // and no request is on its way.
+    std::vector<std::string> WindowTexts(CRadarWnd* pRadar)
     {
         std::vector<std::string> last;
         int nSame = 0;
+        std::vector<CQuoteSocket::AwaitedRequest> pending;
         QWidget* w = pRadar->m_pChartView->GetSafeHwnd();
-        Pump([&] {
+        const bool bSettled = Pump([&] {
             PumpFor(200);
             testsupport::TextCheck check;
             pRadar->m_pChartView->Invalidate(FALSE);
@@ -313,8 +364,10 @@ protected:
             std::vector<std::string> now = check.ShownTextLines();
             nSame = !now.empty() && now == last ? nSame + 1 : 0;
             last = std::move(now);
-            return nSame >= 2;
-        }, 30000);
+            pending = PendingRequests();
+            return nSame >= 2 && pending.empty();
+        }, kSettleLimitMs);
+        if (!bSettled) ReportUnsettled("金股扫描", nSame, pending);
         return last;
     }
 
@@ -627,6 +680,7 @@ protected:
                 if (it != opened.rend() && std::find(seen.begin(), seen.end(), pShown) == seen.end()) {
                     seen.push_back(pShown);
                     kept.push_back({it->first, pShown, ScreenTexts(), StateOf(pShown)});
+                    ExpectStoredSelfSector(pShown, GbkToUtf8(CString(it->first->strName.c_str())) + " kept for Back");
                 }
                 if (View()->GetHistoryCount() == 0) break;
                 View()->KeyDown(VK_ESCAPE);
@@ -649,6 +703,7 @@ protected:
                 // given what the kept one shows.
                 TakeState(k->state);
                 std::vector<std::string> fresh = ScreenTexts();
+                ExpectStoredSelfSector(View()->m_pBlock, strName + " opened afresh");
                 // A list keeps its chosen row's stock (a stock added before it
                 // moves it down), a fresh one chooses the view's stock of the
                 // moment: the names of the two chosen rows, drawn in the chosen
@@ -725,6 +780,8 @@ protected:
         GetPrivateProfileString("User", "Color", DEFAULT_COLOR_SCHEME, buffer, sizeof(buffer), theApp.GetIniFile());
         g_strColorScheme = buffer;
         LoadColorScheme(g_strColorScheme, g_colorTable);
+        // A new connection numbers its requests anew.
+        m_awaitedSince.clear();
         ASSERT_NE(MakeFrame(), nullptr);
         ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
         ASSERT_TRUE(Pump([&] { return GetDataTables().m_nTradeDate > 0; }, 15000));
@@ -772,6 +829,8 @@ protected:
         }
     }
 
+    // When each request (serial, times sent) was first seen awaited.
+    std::map<std::pair<DWORD, int>, std::chrono::steady_clock::time_point> m_awaitedSince;
     testsupport::TempDir m_clockDir;
     std::unique_ptr<nettest::HeldClock> m_pClock;
     COLORREF m_heldColors[COLOR_TABLE_SIZE] = {};

@@ -509,10 +509,8 @@ TEST_F(TextCheckWalk, UserSector)
     ASSERT_TRUE(rowsIn());
     EXPECT_EQ(static_cast<size_t>(pList->m_nRowCount), codes.size());
     std::vector<int> headers;
-    // 卖出价 (field -8) is left out: a sector of several thousand stocks
-    // sorted by it gets no page yet (an open fault the README names).
     for (const CGridField* pField : pList->m_fields)
-        if (pField->m_bShown && pField->m_nFieldId != FIELD_NAME && pField->m_nFieldId != -8)
+        if (pField->m_bShown && pField->m_nFieldId != FIELD_NAME)
             headers.push_back((pField->m_nLeft + pField->m_nRight) / 2);
     ASSERT_FALSE(headers.empty());
     const int yHeader = pList->m_rect.top + pList->m_nRowHeight / 2;

@@ -744,6 +744,54 @@ TEST_F(QuoteListSimTest, ASectorLargerThanOneRequestShowsEveryRowAndRanksItWhole
     view->m_pList = nullptr;
 }
 
+// A sector of more stocks than one request holds sorted by 买入价, then by
+// 卖出价: the two rank the dearest stocks alike, so the second order's first
+// page lists the codes the first one's did, and that page is asked and comes
+// all the same (it waited for the ranking with its rows emptied). Then back
+// to 买入价 the other way round, and 卖出价 the same way.
+TEST_F(QuoteListSimTest, ALargeSectorSortedByAnotherFieldOfTheSameFirstPageGetsItsPage)
+{
+    HeldClock clock(dir.path());
+    ASSERT_TRUE(clock.Held());
+    ASSERT_TRUE(StartAndLogIn(clock.Args()));
+    const int nMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
+    std::vector<DWORD> codes;
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->m_nTypeMask & nMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+    std::string bytes(4, '\0');
+    bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
+    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
+    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005全部A股991005.BLK", bytes));
+
+    CStockListBlock list;
+    ShowShanghaiA(list);
+    ASSERT_TRUE(WaitForPage());
+    list.BuildIndustryMenu();
+    ASSERT_EQ(list.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+    ASSERT_TRUE(list.IsWindowed());
+    ASSERT_TRUE(WaitForPage());
+    std::vector<std::vector<int>> firstPages;
+    for (const auto& [nField, nDir] : {std::pair<short, signed char>{FIELD_BID_PRICE, -1}, {FIELD_ASK_PRICE, -1},
+                                       {FIELD_BID_PRICE, 1}, {FIELD_ASK_PRICE, 1}}) {
+        SCOPED_TRACE("field " + std::to_string(nField) + " direction " + std::to_string(nDir));
+        list.m_group.m_nSortField = nField;
+        list.m_group.m_nSortDir = nDir;
+        list.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return !list.IsPageDue() && !list.m_visibleRows.empty(); }, 20000))
+            << "the sorted page";
+        ASSERT_TRUE(list.m_ranking.IsComplete());
+        std::vector<int> shown;
+        for (const CQuoteRow* pRow : list.m_visibleRows) shown.push_back(pRow->m_nFullCode);
+        const std::vector<DWORD>& order = list.m_ranking.Order();
+        for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(static_cast<DWORD>(shown[i]), order[i]) << "row " << i;
+        firstPages.push_back(shown);
+    }
+    // The case above: the second order's first page is the first order's.
+    EXPECT_EQ(firstPages[1], firstPages[0]) << "卖出价 ranks the dearest stocks as 买入价 does";
+    list.RemoveData();
+    view->m_pList = nullptr;
+}
+
 // A sector in its file's order of more stocks than one request holds, with
 // codes the server does not know among the rows of a page: each record goes
 // to the row of its code. The rows after an unknown code keep their stocks
