@@ -61,6 +61,16 @@ namespace {
 const int kMoments[] = {92959, 93059, 93959, 94959, 95959, 100959, 101959, 102959, 103959, 104959};
 constexpr int kRecordingFrom = 95959;
 
+// A case follows the whole morning and replays it with every button, and
+// compares the panes at half of the moments: those from the server's
+// minutes (up to the moment the recording starts) or those from the
+// client's own records, so that no case runs near the watchdog's limit.
+enum class Half { FromTheServer, FromTheRecords };
+bool InHalf(Half half, int nMoment)
+{
+    return (nMoment <= kRecordingFrom) == (half == Half::FromTheServer);
+}
+
 // One pane a page's bar offers: what is clicked, and where.
 struct Choice
 {
@@ -326,6 +336,8 @@ protected:
     // Every pane at the replay's moment against the page at the live one.
     void ExpectLiveMoment(int nLive, const char* pszHow)
     {
+        // The other half's moments are passed through, not compared.
+        if (!InHalf(m_half, nLive)) return;
         const std::string strWhere = std::string(pszHow) + ", the clock at " + Hhmmss(View()->m_nReplayTime) +
                                      " against the live " + Hhmmss(nLive);
         SCOPED_TRACE(strWhere);
@@ -361,15 +373,19 @@ protected:
     }
 
     // The whole run: the live morning, then the replay of its moments.
-    void RunMorningAndReplay(int nPlacement, const char* pszCode)
+    void RunMorningAndReplay(int nPlacement, const char* pszCode, Half half)
     {
+        m_half = half;
         ASSERT_NO_FATAL_FAILURE(StartMorning(nPlacement, pszCode));
         for (const int nMoment : kMoments) {
             ASSERT_NO_FATAL_FAILURE(LiveAt(nMoment));
-            m_live[nMoment] = CaptureEveryPane();
-            size_t nTexts = 0;
-            for (const auto& [strChoice, texts] : m_live[nMoment]) nTexts += texts.size();
-            std::printf("live %s: %zu panes chosen, %zu texts\n", Hhmmss(nMoment).c_str(), m_live[nMoment].size(), nTexts);
+            if (InHalf(half, nMoment)) {
+                m_live[nMoment] = CaptureEveryPane();
+                size_t nTexts = 0;
+                for (const auto& [strChoice, texts] : m_live[nMoment]) nTexts += texts.size();
+                std::printf("live %s: %zu panes chosen, %zu texts\n", Hhmmss(nMoment).c_str(), m_live[nMoment].size(),
+                            nTexts);
+            }
             if (nMoment == kRecordingFrom) {
                 // From here on the client records the stock's pushes (and
                 // the market index's, which the 大势 tab replays), as a
@@ -427,6 +443,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectLiveMoment(nLast, ">|"));
     }
 
+    Half m_half = Half::FromTheServer;
     nettest::Simulator m_sim;
     std::unique_ptr<nettest::HeldClock> m_clock;
     int m_nStock = 0;
@@ -434,19 +451,34 @@ protected:
     std::map<int, std::map<std::string, Capture>> m_live;
 };
 
-TEST_F(ReplayEqualsLive, ShanghaiTenLevels)
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheServer)
 {
-    RunMorningAndReplay(3, "0600000");
+    RunMorningAndReplay(3, "0600000", Half::FromTheServer);
 }
 
-TEST_F(ReplayEqualsLive, ShanghaiFiveLevels)
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheRecords)
 {
-    RunMorningAndReplay(0, "0600000");
+    RunMorningAndReplay(3, "0600000", Half::FromTheRecords);
 }
 
-TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUser)
+TEST_F(ReplayEqualsLive, ShanghaiFiveLevelsMomentsFromTheServer)
 {
-    RunMorningAndReplay(3, "1000001");
+    RunMorningAndReplay(0, "0600000", Half::FromTheServer);
+}
+
+TEST_F(ReplayEqualsLive, ShanghaiFiveLevelsMomentsFromTheRecords)
+{
+    RunMorningAndReplay(0, "0600000", Half::FromTheRecords);
+}
+
+TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUserMomentsFromTheServer)
+{
+    RunMorningAndReplay(3, "1000001", Half::FromTheServer);
+}
+
+TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUserMomentsFromTheRecords)
+{
+    RunMorningAndReplay(3, "1000001", Half::FromTheRecords);
 }
 
 }  // namespace
