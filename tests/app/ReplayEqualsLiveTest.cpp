@@ -305,6 +305,7 @@ protected:
         };
         reset();
         for (const Choice& c : choices) {
+            if (!m_bars.empty() && !m_bars.count(c.strName.substr(0, c.strName.find(' ')))) continue;
             Press(w, c.pt);
             // A bar's click reaches the page as a posted message: the pane
             // it builds asks for its figures once that is handled, so the
@@ -313,6 +314,7 @@ protected:
             EXPECT_TRUE(ServerRound()) << c.strName;
             out[c.strName] = Paint();
         }
+        EXPECT_FALSE(out.empty()) << "the panes of the case's bars";
         reset();
         return out;
     }
@@ -373,9 +375,10 @@ protected:
     }
 
     // The whole run: the live morning, then the replay of its moments.
-    void RunMorningAndReplay(int nPlacement, const char* pszCode, Half half)
+    void RunMorningAndReplay(int nPlacement, const char* pszCode, Half half, std::set<std::string> bars = {})
     {
         m_half = half;
+        m_bars = std::move(bars);
         ASSERT_NO_FATAL_FAILURE(StartMorning(nPlacement, pszCode));
         for (const int nMoment : kMoments) {
             ASSERT_NO_FATAL_FAILURE(LiveAt(nMoment));
@@ -444,6 +447,9 @@ protected:
     }
 
     Half m_half = Half::FromTheServer;
+    // The bars whose panes are compared ("side", "lower", "tab", "rank");
+    // empty: all.
+    std::set<std::string> m_bars;
     nettest::Simulator m_sim;
     std::unique_ptr<nettest::HeldClock> m_clock;
     int m_nStock = 0;
@@ -451,14 +457,26 @@ protected:
     std::map<int, std::map<std::string, Capture>> m_live;
 };
 
-TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheServer)
+// The ten-level page of a Shanghai stock offers the most panes: its side
+// panels and lower panes, and its tabs and ranking tabs, are cases apart.
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheServerSidePanelsAndLowerPanes)
 {
-    RunMorningAndReplay(3, "0600000", Half::FromTheServer);
+    RunMorningAndReplay(3, "0600000", Half::FromTheServer, {"side", "lower"});
 }
 
-TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheRecords)
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheServerTabsAndRankings)
 {
-    RunMorningAndReplay(3, "0600000", Half::FromTheRecords);
+    RunMorningAndReplay(3, "0600000", Half::FromTheServer, {"tab", "rank"});
+}
+
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheRecordsSidePanelsAndLowerPanes)
+{
+    RunMorningAndReplay(3, "0600000", Half::FromTheRecords, {"side", "lower"});
+}
+
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheRecordsTabsAndRankings)
+{
+    RunMorningAndReplay(3, "0600000", Half::FromTheRecords, {"tab", "rank"});
 }
 
 TEST_F(ReplayEqualsLive, ShanghaiFiveLevelsMomentsFromTheServer)
