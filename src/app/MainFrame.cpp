@@ -622,8 +622,12 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // took it away again (or back in its earlier state).
         if (IsIconic() && !m_bTrayWhenBack) {
             m_bTrayWhenBack = TRUE;
-            SetTimer(TIMER_TRAY_WAIT, 2000);
+            // Long enough for a busy desktop's window manager: hidden while
+            // the window manager still holds it minimised, the frame stayed
+            // so to it (a task-bar button, and back from the tray hidden).
+            SetTimer(TIMER_TRAY_WAIT, 10000);
             ShowRestored();
+            AskWindowManagerShown(this);
         } else if (!IsIconic()) {
             m_bTrayWhenBack = FALSE;
             KillTimer(TIMER_TRAY_WAIT);

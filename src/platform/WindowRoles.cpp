@@ -592,6 +592,28 @@ void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized)
 #endif
 }
 
+void AskWindowManagerShown(CWnd* pWnd)
+{
+#ifdef TVORK_HAVE_XCB
+    QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
+    xcb_connection_t* c = platform_detail::X11Connection();
+    if (!w || !w->isWindow() || !c) return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(w->winId());
+    ev.type = platform_detail::InternAtom(c, "_NET_ACTIVE_WINDOW");
+    ev.data.data32[0] = 2;  // as a task bar asks
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+#else
+    (void)pWnd;
+#endif
+}
+
 int IsMaximizedByWindowManager(const CWnd* pWnd)
 {
 #ifdef TVORK_HAVE_XCB

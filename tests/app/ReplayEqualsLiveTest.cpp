@@ -309,8 +309,13 @@ protected:
             Press(w, c.pt);
             // A bar's click reaches the page as a posted message: the pane
             // it builds asks for its figures once that is handled, so the
-            // server's round is waited for after it.
+            // server's round is waited for after it. On a loaded machine the
+            // message may come only while the first round is waited for
+            // (the pane's request then follows the round's), and what the
+            // pane asks on its first figures follows them: a second round
+            // has the answers to both in.
             PumpFor(100);
+            EXPECT_TRUE(ServerRound()) << c.strName;
             EXPECT_TRUE(ServerRound()) << c.strName;
             out[c.strName] = Paint();
         }
