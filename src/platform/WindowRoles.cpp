@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -566,26 +567,39 @@ private:
 
 }  // namespace
 
+#ifdef TVORK_HAVE_XCB
+namespace {
+
+// A request of the top-level window to the window manager, a client message
+// to the root window as a task bar sends it.
+void AskWindowManager(xcb_connection_t* c, QWidget* w, const char* pszType, std::array<uint32_t, 4> data)
+{
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(w->winId());
+    ev.type = platform_detail::InternAtom(c, pszType);
+    for (size_t i = 0; i < data.size(); ++i) ev.data.data32[i] = data[i];
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+}  // namespace
+#endif
+
 void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized)
 {
 #ifdef TVORK_HAVE_XCB
     QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
     xcb_connection_t* c = platform_detail::X11Connection();
     if (!w || !w->isWindow() || !w->isVisible() || !c) return;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = static_cast<xcb_window_t>(w->winId());
-    ev.type = platform_detail::InternAtom(c, "_NET_WM_STATE");
-    ev.data.data32[0] = bMaximized ? 1 : 0;  // add or remove
-    ev.data.data32[1] = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    ev.data.data32[2] = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    ev.data.data32[3] = 2;  // as a task bar asks
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen) return;
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    // Add or remove both, as a task bar asks (source 2).
+    AskWindowManager(c, w, "_NET_WM_STATE",
+                     {bMaximized ? 1u : 0u, platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                      platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"), 2u});
 #else
     (void)pWnd;
     (void)bMaximized;
@@ -598,17 +612,7 @@ void AskWindowManagerShown(CWnd* pWnd)
     QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
     xcb_connection_t* c = platform_detail::X11Connection();
     if (!w || !w->isWindow() || !c) return;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = static_cast<xcb_window_t>(w->winId());
-    ev.type = platform_detail::InternAtom(c, "_NET_ACTIVE_WINDOW");
-    ev.data.data32[0] = 2;  // as a task bar asks
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen) return;
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    AskWindowManager(c, w, "_NET_ACTIVE_WINDOW", {2u, 0u, 0u, 0u});  // as a task bar asks
 #else
     (void)pWnd;
 #endif
