@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -618,15 +619,18 @@ void AskWindowManagerShown(CWnd* pWnd)
 #endif
 }
 
-int IsMaximizedByWindowManager(const CWnd* pWnd)
+namespace {
+// How many of the atoms the window manager's state on the window holds; -1
+// where that cannot be known.
+int CountWindowManagerStates(const CWnd* pWnd, std::initializer_list<const char*> names)
 {
 #ifdef TVORK_HAVE_XCB
     const QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
     xcb_connection_t* c = platform_detail::X11Connection();
     const xcb_window_t win = w && w->isWindow() && c ? platform_detail::NativeWindow(w) : 0;
     if (!win) return -1;
-    const xcb_atom_t vert = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    const xcb_atom_t horz = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    std::vector<xcb_atom_t> wanted;
+    for (const char* pszName : names) wanted.push_back(platform_detail::InternAtom(c, pszName));
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(c, 0, win, platform_detail::InternAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
@@ -635,14 +639,28 @@ int IsMaximizedByWindowManager(const CWnd* pWnd)
     if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
         const auto* p = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         const int n = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < n; ++i) nFound += p[i] == vert || p[i] == horz;
+        for (int i = 0; i < n; ++i) nFound += std::find(wanted.begin(), wanted.end(), p[i]) != wanted.end();
     }
     std::free(reply);
-    return nFound >= 2 ? 1 : 0;
+    return nFound;
 #else
     (void)pWnd;
+    (void)names;
     return -1;
 #endif
+}
+}  // namespace
+
+int IsMaximizedByWindowManager(const CWnd* pWnd)
+{
+    const int n = CountWindowManagerStates(pWnd, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+    return n < 0 ? -1 : n >= 2 ? 1 : 0;
+}
+
+int IsMinimizedByWindowManager(const CWnd* pWnd)
+{
+    const int n = CountWindowManagerStates(pWnd, {"_NET_WM_STATE_HIDDEN"});
+    return n < 0 ? -1 : n >= 1 ? 1 : 0;
 }
 
 void MakeKeylessBar(CWnd* pBar, CWnd* pOwner)

@@ -46,6 +46,9 @@ void AskWindowManagerShown(CWnd* pWnd);
 // Whether the window manager shows a top-level window maximised, as its
 // state on the window says: 1 or 0, -1 where that cannot be known.
 int IsMaximizedByWindowManager(const CWnd* pWnd);
+// Whether the window manager holds a top-level window minimised (hidden), as
+// its state on the window says: 1 or 0, -1 where that cannot be known.
+int IsMinimizedByWindowManager(const CWnd* pWnd);
 
 namespace platform_detail {
 
