@@ -48,6 +48,8 @@ constexpr int kCaptionButtonHeight = 19;
 // The longest wait for the window manager to bring a minimised frame back
 // before it goes to the tray.
 constexpr UINT TIMER_TRAY_WAIT = 1401;
+// While the frame waits for the window manager to take its minimise back.
+constexpr UINT TIMER_TRAY_RECHECK = 1402;
 
 // Which floating windows were visible when the frame went to the tray.
 BOOL g_bTip1Visible = FALSE;
@@ -274,6 +276,11 @@ void CMainFrame::ApplyWindowSize()
         GetWindowRect(&rcNow);
         const CRect full = FullGeometry();
         if (rcNow.Width() >= full.Width() && rcNow.Height() >= full.Height()) return;
+        // The window manager holds it maximised already (its button or key)
+        // while its new size and state are still on their way to us: OnSize
+        // takes that state when they come. Placed back now, the frame would
+        // be restored under the user's click.
+        if (IsMaximizedByWindowManager(this) == 1) return;
     }
     PlaceWindow();
 }
@@ -562,9 +569,15 @@ void CMainFrame::OnTimer(UINT nIDEvent)
     if (nIDEvent == TIMER_TRAY_WAIT) {
         // The window manager did not bring the frame back: it goes as it is.
         KillTimer(TIMER_TRAY_WAIT);
+        KillTimer(TIMER_TRAY_RECHECK);
         if (!m_bTrayWhenBack) return;
         m_bTrayWhenBack = FALSE;
         HideToTray();
+        return;
+    }
+    if (nIDEvent == TIMER_TRAY_RECHECK) {
+        KillTimer(TIMER_TRAY_RECHECK);
+        if (m_bTrayWhenBack) PostMessage(WM_FRAME_TO_TRAY);
         return;
     }
     // The online page window keeps the keyboard on the view while it is
@@ -623,11 +636,24 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // took it away again (or back in its earlier state).
         if (IsIconic() && !m_bTrayWhenBack) {
             m_bTrayWhenBack = TRUE;
-            SetTimer(TIMER_TRAY_WAIT, 2000);
+            // Long enough for a busy desktop's window manager: hidden while
+            // the window manager still holds it minimised, the frame stayed
+            // so to it (a task-bar button, and back from the tray hidden).
+            SetTimer(TIMER_TRAY_WAIT, 10000);
             ShowRestored();
+            AskWindowManagerShown(this);
         } else if (!IsIconic()) {
+            // The toolkit takes the frame as shown at once; the window
+            // manager may still hold it minimised (a busy desktop): hidden
+            // now, it would stay so to the window manager. Asked again
+            // shortly, within the wait above.
+            if (m_bTrayWhenBack && IsMinimizedByWindowManager(this) == 1) {
+                SetTimer(TIMER_TRAY_RECHECK, 100);
+                return 0;
+            }
             m_bTrayWhenBack = FALSE;
             KillTimer(TIMER_TRAY_WAIT);
+            KillTimer(TIMER_TRAY_RECHECK);
             HideToTray();
         }
         return 0;

@@ -495,7 +495,12 @@ void CPicBlock::BeginReplay()
 {
     m_bReplay = TRUE;
     m_nReplayTime = 0;
-    for (CBlockBase* p : ReplayPanes()) p->BeginReplay();
+    // Only the panes of the replayed moment: a pane that stays live (the
+    // K-line chart, the 日线 and 财务 tabs, the chips) would give up its
+    // figures (a stock typed in during a replay on a K-line page kept an
+    // empty chart).
+    for (CBlockBase* p : ReplayPanes())
+        if (JoinsReplay(p)) p->BeginReplay();
 }
 
 void CPicBlock::EndReplay()

@@ -10,8 +10,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -566,41 +568,69 @@ private:
 
 }  // namespace
 
+#ifdef TVORK_HAVE_XCB
+namespace {
+
+// A request of the top-level window to the window manager, a client message
+// to the root window as a task bar sends it.
+void AskWindowManager(xcb_connection_t* c, QWidget* w, const char* pszType, std::array<uint32_t, 4> data)
+{
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(w->winId());
+    ev.type = platform_detail::InternAtom(c, pszType);
+    for (size_t i = 0; i < data.size(); ++i) ev.data.data32[i] = data[i];
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+}  // namespace
+#endif
+
 void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized)
 {
 #ifdef TVORK_HAVE_XCB
     QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
     xcb_connection_t* c = platform_detail::X11Connection();
     if (!w || !w->isWindow() || !w->isVisible() || !c) return;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = static_cast<xcb_window_t>(w->winId());
-    ev.type = platform_detail::InternAtom(c, "_NET_WM_STATE");
-    ev.data.data32[0] = bMaximized ? 1 : 0;  // add or remove
-    ev.data.data32[1] = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    ev.data.data32[2] = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    ev.data.data32[3] = 2;  // as a task bar asks
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen) return;
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    // Add or remove both, as a task bar asks (source 2).
+    AskWindowManager(c, w, "_NET_WM_STATE",
+                     {bMaximized ? 1u : 0u, platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                      platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"), 2u});
 #else
     (void)pWnd;
     (void)bMaximized;
 #endif
 }
 
-int IsMaximizedByWindowManager(const CWnd* pWnd)
+void AskWindowManagerShown(CWnd* pWnd)
+{
+#ifdef TVORK_HAVE_XCB
+    QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
+    xcb_connection_t* c = platform_detail::X11Connection();
+    if (!w || !w->isWindow() || !c) return;
+    AskWindowManager(c, w, "_NET_ACTIVE_WINDOW", {2u, 0u, 0u, 0u});  // as a task bar asks
+#else
+    (void)pWnd;
+#endif
+}
+
+namespace {
+// How many of the atoms the window manager's state on the window holds; -1
+// where that cannot be known.
+int CountWindowManagerStates(const CWnd* pWnd, std::initializer_list<const char*> names)
 {
 #ifdef TVORK_HAVE_XCB
     const QWidget* w = pWnd ? pWnd->m_hWnd : nullptr;
     xcb_connection_t* c = platform_detail::X11Connection();
     const xcb_window_t win = w && w->isWindow() && c ? platform_detail::NativeWindow(w) : 0;
     if (!win) return -1;
-    const xcb_atom_t vert = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    const xcb_atom_t horz = platform_detail::InternAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    std::vector<xcb_atom_t> wanted;
+    for (const char* pszName : names) wanted.push_back(platform_detail::InternAtom(c, pszName));
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(c, 0, win, platform_detail::InternAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
@@ -609,14 +639,28 @@ int IsMaximizedByWindowManager(const CWnd* pWnd)
     if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
         const auto* p = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         const int n = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < n; ++i) nFound += p[i] == vert || p[i] == horz;
+        for (int i = 0; i < n; ++i) nFound += std::find(wanted.begin(), wanted.end(), p[i]) != wanted.end();
     }
     std::free(reply);
-    return nFound >= 2 ? 1 : 0;
+    return nFound;
 #else
     (void)pWnd;
+    (void)names;
     return -1;
 #endif
+}
+}  // namespace
+
+int IsMaximizedByWindowManager(const CWnd* pWnd)
+{
+    const int n = CountWindowManagerStates(pWnd, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+    return n < 0 ? -1 : n >= 2 ? 1 : 0;
+}
+
+int IsMinimizedByWindowManager(const CWnd* pWnd)
+{
+    const int n = CountWindowManagerStates(pWnd, {"_NET_WM_STATE_HIDDEN"});
+    return n < 0 ? -1 : n >= 1 ? 1 : 0;
 }
 
 void MakeKeylessBar(CWnd* pBar, CWnd* pOwner)

@@ -37,9 +37,18 @@ void MakeKeylessBar(CWnd* pBar, CWnd* pOwner);
 // than the one the toolkit kept for it. Nothing where the desktop has no such
 // window manager.
 void AskWindowManagerMaximized(CWnd* pWnd, BOOL bMaximized);
+// Asks the window manager, as a task bar asks it, to show a top-level window
+// it holds minimised (and activate it), whatever the toolkit believes its
+// state to be: the toolkit's own restore of a window the window manager
+// minimised did not always reach it. Nothing where the desktop has no such
+// window manager.
+void AskWindowManagerShown(CWnd* pWnd);
 // Whether the window manager shows a top-level window maximised, as its
 // state on the window says: 1 or 0, -1 where that cannot be known.
 int IsMaximizedByWindowManager(const CWnd* pWnd);
+// Whether the window manager holds a top-level window minimised (hidden), as
+// its state on the window says: 1 or 0, -1 where that cannot be known.
+int IsMinimizedByWindowManager(const CWnd* pWnd);
 
 namespace platform_detail {
 

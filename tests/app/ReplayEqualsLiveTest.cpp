@@ -61,6 +61,16 @@ namespace {
 const int kMoments[] = {92959, 93059, 93959, 94959, 95959, 100959, 101959, 102959, 103959, 104959};
 constexpr int kRecordingFrom = 95959;
 
+// A case follows the whole morning and replays it with every button, and
+// compares the panes at half of the moments: those from the server's
+// minutes (up to the moment the recording starts) or those from the
+// client's own records, so that no case runs near the watchdog's limit.
+enum class Half { FromTheServer, FromTheRecords };
+bool InHalf(Half half, int nMoment)
+{
+    return (nMoment <= kRecordingFrom) == (half == Half::FromTheServer);
+}
+
 // One pane a page's bar offers: what is clicked, and where.
 struct Choice
 {
@@ -295,14 +305,21 @@ protected:
         };
         reset();
         for (const Choice& c : choices) {
+            if (!m_bars.empty() && !m_bars.count(c.strName.substr(0, c.strName.find(' ')))) continue;
             Press(w, c.pt);
             // A bar's click reaches the page as a posted message: the pane
             // it builds asks for its figures once that is handled, so the
-            // server's round is waited for after it.
+            // server's round is waited for after it. On a loaded machine the
+            // message may come only while the first round is waited for
+            // (the pane's request then follows the round's), and what the
+            // pane asks on its first figures follows them: a second round
+            // has the answers to both in.
             PumpFor(100);
+            EXPECT_TRUE(ServerRound()) << c.strName;
             EXPECT_TRUE(ServerRound()) << c.strName;
             out[c.strName] = Paint();
         }
+        EXPECT_FALSE(out.empty()) << "the panes of the case's bars";
         reset();
         return out;
     }
@@ -326,6 +343,8 @@ protected:
     // Every pane at the replay's moment against the page at the live one.
     void ExpectLiveMoment(int nLive, const char* pszHow)
     {
+        // The other half's moments are passed through, not compared.
+        if (!InHalf(m_half, nLive)) return;
         const std::string strWhere = std::string(pszHow) + ", the clock at " + Hhmmss(View()->m_nReplayTime) +
                                      " against the live " + Hhmmss(nLive);
         SCOPED_TRACE(strWhere);
@@ -361,15 +380,20 @@ protected:
     }
 
     // The whole run: the live morning, then the replay of its moments.
-    void RunMorningAndReplay(int nPlacement, const char* pszCode)
+    void RunMorningAndReplay(int nPlacement, const char* pszCode, Half half, std::set<std::string> bars = {})
     {
+        m_half = half;
+        m_bars = std::move(bars);
         ASSERT_NO_FATAL_FAILURE(StartMorning(nPlacement, pszCode));
         for (const int nMoment : kMoments) {
             ASSERT_NO_FATAL_FAILURE(LiveAt(nMoment));
-            m_live[nMoment] = CaptureEveryPane();
-            size_t nTexts = 0;
-            for (const auto& [strChoice, texts] : m_live[nMoment]) nTexts += texts.size();
-            std::printf("live %s: %zu panes chosen, %zu texts\n", Hhmmss(nMoment).c_str(), m_live[nMoment].size(), nTexts);
+            if (InHalf(half, nMoment)) {
+                m_live[nMoment] = CaptureEveryPane();
+                size_t nTexts = 0;
+                for (const auto& [strChoice, texts] : m_live[nMoment]) nTexts += texts.size();
+                std::printf("live %s: %zu panes chosen, %zu texts\n", Hhmmss(nMoment).c_str(), m_live[nMoment].size(),
+                            nTexts);
+            }
             if (nMoment == kRecordingFrom) {
                 // From here on the client records the stock's pushes (and
                 // the market index's, which the 大势 tab replays), as a
@@ -427,6 +451,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectLiveMoment(nLast, ">|"));
     }
 
+    Half m_half = Half::FromTheServer;
+    // The bars whose panes are compared ("side", "lower", "tab", "rank");
+    // empty: all.
+    std::set<std::string> m_bars;
     nettest::Simulator m_sim;
     std::unique_ptr<nettest::HeldClock> m_clock;
     int m_nStock = 0;
@@ -434,19 +462,46 @@ protected:
     std::map<int, std::map<std::string, Capture>> m_live;
 };
 
-TEST_F(ReplayEqualsLive, ShanghaiTenLevels)
+// The ten-level page of a Shanghai stock offers the most panes: its side
+// panels and lower panes, and its tabs and ranking tabs, are cases apart.
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheServerSidePanelsAndLowerPanes)
 {
-    RunMorningAndReplay(3, "0600000");
+    RunMorningAndReplay(3, "0600000", Half::FromTheServer, {"side", "lower"});
 }
 
-TEST_F(ReplayEqualsLive, ShanghaiFiveLevels)
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheServerTabsAndRankings)
 {
-    RunMorningAndReplay(0, "0600000");
+    RunMorningAndReplay(3, "0600000", Half::FromTheServer, {"tab", "rank"});
 }
 
-TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUser)
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheRecordsSidePanelsAndLowerPanes)
 {
-    RunMorningAndReplay(3, "1000001");
+    RunMorningAndReplay(3, "0600000", Half::FromTheRecords, {"side", "lower"});
+}
+
+TEST_F(ReplayEqualsLive, ShanghaiTenLevelsMomentsFromTheRecordsTabsAndRankings)
+{
+    RunMorningAndReplay(3, "0600000", Half::FromTheRecords, {"tab", "rank"});
+}
+
+TEST_F(ReplayEqualsLive, ShanghaiFiveLevelsMomentsFromTheServer)
+{
+    RunMorningAndReplay(0, "0600000", Half::FromTheServer);
+}
+
+TEST_F(ReplayEqualsLive, ShanghaiFiveLevelsMomentsFromTheRecords)
+{
+    RunMorningAndReplay(0, "0600000", Half::FromTheRecords);
+}
+
+TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUserMomentsFromTheServer)
+{
+    RunMorningAndReplay(3, "1000001", Half::FromTheServer);
+}
+
+TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUserMomentsFromTheRecords)
+{
+    RunMorningAndReplay(3, "1000001", Half::FromTheRecords);
 }
 
 }  // namespace

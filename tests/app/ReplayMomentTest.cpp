@@ -21,10 +21,12 @@
 #include "LayoutFixture.h"
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
+#include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/MinuteDataSet.h"
+#include "dialogs/KeyWizardDlg.h"
 #include "data/TradingTime.h"
 #include "level2/L2Common.h"
 #include "level2/L2RankBlock.h"
@@ -600,5 +602,54 @@ TEST_F(ReplayMoment, TheBoardsTitleOnScreenFollowsPageKeysAtOnce)
                 }
             }
         }
+    }
+}
+
+// A stock typed in during a replay on the K-line page: the replay goes on,
+// paused, at its moment, and the K-line chart, which stays live, shows the
+// new stock's bars (the page's replay begun again for the new stock had the
+// chart give up its figures, and it stayed empty).
+TEST_F(ReplayMoment, AStockTypedInOnTheKLinePageKeepsItsBars)
+{
+    CChildView* v = View();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    // The keyboard wizard takes the typed codes.
+    m_onDialog = [](CDialog* pDlg) {
+        if (!dynamic_cast<CKeyWizardDlg*>(pDlg)) pDlg->EndDialog(IDCANCEL);
+    };
+    CPicBlock* pPage = OpenPageAt(3, "0600000");
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(Pump([&] {
+        auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+        return pChart && pChart->m_nMinuteCount > 30;
+    }, 20000)) << "the morning's minutes";
+    m_pFrame->SendCommand(32815);
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(Pump([&] { return v->m_nReplayTime > 0; }, 20000)) << "a replay step";
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(v->m_bReplay);
+    ASSERT_FALSE(v->m_bReplayTimer);
+    const int nMoment = v->m_nReplayTime;
+    v->SetFocus();
+    const auto kline = [&] { return Page() ? dynamic_cast<CHisPic*>(Page()->GetChart()) : nullptr; };
+    const auto hasBars = [&](int nStock) {
+        CHisPic* p = kline();
+        return p && p->m_nStockId == nStock && p->m_nDataEnd > p->m_nDataFirst;
+    };
+    QTest::keyClick(pWindow, Qt::Key_F5);
+    ASSERT_TRUE(Pump([&] { return hasBars(600000); }, 20000)) << "the K-line page's bars";
+    for (const int nCode : {600001, 600002}) {
+        SCOPED_TRACE(nCode);
+        v->SetFocus();
+        TypeIntoWizard(pWindow, std::to_string(nCode));
+        ASSERT_TRUE(Pump([&] { return Page() && Page()->m_nStockId == nCode; }, 20000))
+            << "the typed stock's page; the view shows " << (Page() ? Page()->m_nStockId : -1);
+        EXPECT_TRUE(v->m_bReplay) << "the replay goes on";
+        EXPECT_FALSE(v->m_bReplayTimer) << "paused";
+        EXPECT_EQ(v->m_nReplayTime, nMoment);
+        EXPECT_TRUE(Pump([&] { return hasBars(nCode); }, 20000)) << "the new stock's K-line bars";
+        ASSERT_NE(kline(), nullptr);
+        EXPECT_FALSE(kline()->m_bReplay) << "the K-line chart stays live";
     }
 }

@@ -76,7 +76,8 @@ protected:
                         std::to_string(m_pFrame->GetSafeHwnd()->isMaximized()) + ", minimised " +
                         std::to_string(m_pFrame->GetSafeHwnd()->isMinimized()) + ", in the tray " +
                         std::to_string(g_bInTray) + ", mapped " +
-                        std::to_string(Viewable(c, Frame())) + ", _NET_WM_STATE";
+                        std::to_string(Viewable(c, Frame())) + ", WM_STATE " + std::to_string(WmState()) +
+                        ", _NET_WM_STATE";
         for (const std::string& a : States()) s += " " + a;
         CRect rc;
         m_pFrame->GetWindowRect(&rc);
@@ -100,35 +101,48 @@ protected:
         }
         return false;
     }
-    // The frame taken to the tray (as its state changes) and brought back.
+    // The window manager's view of the frame: withdrawn (in the tray: no
+    // WM_STATE or its withdrawn state, no _NET_WM_STATE_HIDDEN, which marks
+    // a minimised window), or shown (normal, mapped, not hidden).
+    bool WithdrawnByWm() { return !Viewable(c, Frame()) && WmState() <= 0 && !HasState(States(), "_NET_WM_STATE_HIDDEN"); }
+    bool ShownByWm() { return Viewable(c, Frame()) && WmState() == 1 && !HasState(States(), "_NET_WM_STATE_HIDDEN"); }
+    // The frame taken to the tray (as its state changes) and brought back,
+    // each once the window manager has taken the change: on a loaded machine
+    // a click on the icon that comes while the window manager still holds
+    // the frame as minimised brings it back as it holds it.
     void ThroughTheTray(const std::function<void()>& minimise)
     {
         minimise();
-        ASSERT_TRUE(Pump([&] { return g_bInTray != FALSE && !Viewable(c, Frame()); }, 10000))
+        ASSERT_TRUE(Pump([&] { return g_bInTray != FALSE && WithdrawnByWm(); }, 60000))
             << "in the tray; " << Describe();
-        PumpFor(300);
         ASSERT_TRUE(ClickTrayIcon()) << "the icon in the notification area";
-        ASSERT_TRUE(Pump([&] { return g_bInTray == FALSE && Viewable(c, Frame()); }, 10000))
+        ASSERT_TRUE(Pump([&] { return g_bInTray == FALSE && ShownByWm(); }, 60000))
             << "back from the tray; " << Describe();
     }
     // The frame in its state, as the program and the window manager know it
-    // and at its geometry, once the window manager has settled.
+    // and at its geometry, once the window manager has settled: shown, in
+    // the state and, restored, at the program's size.
     void ExpectState(bool bMaximised, const char* pszAfter)
     {
+        const CRect centred = CMainFrame::CentredGeometry();
+        const auto sized = [&] {
+            CRect rc;
+            m_pFrame->GetWindowRect(&rc);
+            // The window manager's border besides.
+            return bMaximised || std::abs(rc.Width() - centred.Width()) <= 24;
+        };
         const bool bSettled = Pump(
             [&] {
                 return (m_pFrame->m_bMaximized != FALSE) == bMaximised && IsMaximisedByWm() == bMaximised &&
-                       m_pFrame->GetSafeHwnd()->isMaximized() == bMaximised;
+                       m_pFrame->GetSafeHwnd()->isMaximized() == bMaximised && ShownByWm() && sized();
             },
-            5000);
-        PumpFor(300);
+            60000);
         EXPECT_TRUE(bSettled && (m_pFrame->m_bMaximized != FALSE) == bMaximised && IsMaximisedByWm() == bMaximised)
             << (bMaximised ? "maximised" : "restored") << " after " << pszAfter << "; " << Describe();
+        EXPECT_TRUE(ShownByWm()) << pszAfter << "; " << Describe();
         if (!bMaximised) {
             CRect rc;
             m_pFrame->GetWindowRect(&rc);
-            const CRect centred = CMainFrame::CentredGeometry();
-            // The window manager's border besides.
             EXPECT_NEAR(rc.Width(), centred.Width(), 24) << pszAfter << "; " << Describe();
         }
     }
@@ -136,7 +150,12 @@ protected:
     // hidden to the window manager, and inside the frame's view.
     void ExpectBack(CWnd& wnd, const char* pszWindow, const char* pszAfter)
     {
-        const bool bBack = Pump([&] { return wnd.IsWindowVisible() && Viewable(c, Win(wnd)); }, 5000);
+        const bool bBack = Pump(
+            [&] {
+                return wnd.IsWindowVisible() && Viewable(c, Win(wnd)) &&
+                       !HasState(NetWmState(c, Win(wnd)), "_NET_WM_STATE_HIDDEN");
+            },
+            60000);
         EXPECT_TRUE(bBack) << pszWindow << " after " << pszAfter << ": shown " << wnd.IsWindowVisible() << ", mapped "
                            << Viewable(c, Win(wnd));
         EXPECT_FALSE(HasState(NetWmState(c, Win(wnd)), "_NET_WM_STATE_HIDDEN")) << pszWindow << " after " << pszAfter;
@@ -147,7 +166,7 @@ protected:
             rcView = MainClientOnScreen();
             return rcIn.IntersectRect(rc, rcView) && rcIn == rc;
         };
-        Pump(inside, 5000);
+        Pump(inside, 60000);
         EXPECT_TRUE(inside())
             << pszWindow << " inside the main window after " << pszAfter << ": " << rc.left << "," << rc.top << " "
             << rc.Width() << "x" << rc.Height() << " in " << rcView.left << "," << rcView.top << " " << rcView.Width()

@@ -410,6 +410,12 @@ TEST(NewsWireCodec, NewsTextAndF10BaseReplies)
     EXPECT_EQ(20231231, base.nReportDate);
     EXPECT_EQ("buynow", base.strAdvice);
     EXPECT_FALSE(DecodeF10BaseReply(f10.data(), 379, base));
+    // A loss-making company's figures per share are negative.
+    put(12, static_cast<unsigned>(-156));
+    put(16, static_cast<unsigned>(-1250));
+    ASSERT_TRUE(DecodeF10BaseReply(f10.data(), 380, base));
+    EXPECT_FLOAT_EQ(-0.156f, base.fEps);
+    EXPECT_FLOAT_EQ(-1.25f, base.fNetAssets);
 }
 
 TEST(NewsTagsRules, WholeNamesMarkAndChoicesPropagate)
