@@ -28,6 +28,8 @@
 #include "blocks/RankTableBlock.h"
 #include "data/StockGroup.h"
 #include "level2/L2RankBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/TradeDetailBlock.h"
 #include "level2/tick/AlertBlocks.h"
 #include "pages/CompositePage.h"
 #include "pages/MarketOverviewBlock.h"
@@ -175,6 +177,17 @@ protected:
                 Pump([&] { return !pList->IsPageDue(); }, 20000);
                 bWaited = true;
             }
+        // A paged pane of the stock's trades or price levels shows rows once
+        // its standing request is answered.
+        for (const blocks_testing::PaintedBlock& p : m_painted) {
+            if (const auto* pTrades = dynamic_cast<const CTradeDetailBlock*>(p.pBlock)) {
+                Pump([&] { return pTrades->m_nCount > 0 && !pTrades->RowRect(0).IsRectEmpty(); }, 20000);
+                bWaited = true;
+            } else if (const auto* pLevels = dynamic_cast<const CPriceTableBlock*>(p.pBlock)) {
+                Pump([&] { return !pLevels->RowRect(0).IsRectEmpty(); }, 20000);
+                bWaited = true;
+            }
+        }
         if (bWaited) {
             blocktest::DrawnTexts again;
             PaintView(again);
