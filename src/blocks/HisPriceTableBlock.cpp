@@ -391,3 +391,15 @@ void CHisPriceTableBlock::DrawRow(CDC* pDC, int nIndex, BOOL bErase)
     DrawBlockText(pDC, str, cell(6), DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
+
+CRect CHisPriceTableBlock::RowRect(int nRow) const
+{
+    // The bars the page shows, top to bottom, as DrawRow places them.
+    if (m_bHide || nRow < 0 || m_nRows <= 0) return CRect();
+    int nIndex = m_nFirstShown;
+    for (; nIndex < m_nEndShown; ++nIndex)
+        if (GetRow(nIndex) && nRow-- == 0) break;
+    if (nIndex >= m_nEndShown) return CRect();
+    const int y = m_rect.top + m_nTitleHeight + m_nRowHeight * ((nIndex - m_nFirstShown) % m_nRows + 1);
+    return CRect(m_rect.left, y, m_rect.left + m_rect.Width() / kColumns * kColumns, y + m_nRowHeight - 1);
+}

@@ -41,6 +41,7 @@ public:
     void RemoveData() override;
     void Data(BOOL bDraw) override;
     void SetStockId(long nFullCode) override;
+    CRect RowRect(int nRow) const override;
 
     void Reset();
     void ClampPage();

@@ -123,6 +123,16 @@ void L2DrawTitle(CDC* pDC, CGoods* pGoods, const char* pszTitle, const CRect& rc
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
+CRect L2PageSlotRect(const CRect& rcPane, int nSlot, int nColumns, int nRowsPerColumn, int nHeaderHeight,
+                     int nRowHeight)
+{
+    if (nSlot < 0 || nColumns <= 0 || nRowsPerColumn <= 0 || nSlot >= nColumns * nRowsPerColumn) return CRect();
+    const int nGroupWidth = rcPane.Width() / nColumns;
+    const int x0 = rcPane.left + nSlot / nRowsPerColumn * nGroupWidth;
+    const int y = rcPane.top + nHeaderHeight + nRowHeight * (nSlot % nRowsPerColumn + 1);
+    return CRect(x0, y, x0 + nGroupWidth, y + nRowHeight - 1);
+}
+
 void L2DrawPageCount(CDC* pDC, int nPage, int nPages, const CRect& rcTitle)
 {
     CString strPage;

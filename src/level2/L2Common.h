@@ -53,6 +53,11 @@ void L2DrawTitle(CDC* pDC, CGoods* pGoods, const char* pszTitle, const CRect& rc
 // edge (the screen's edge on a full-screen pane), in the current font; the
 // text colour is left at the system text colour.
 void L2DrawPageCount(CDC* pDC, int nPage, int nPages, const CRect& rcTitle);
+// Where the nSlot-th place of a paged pane's page lies: the page is
+// nColumns groups side by side of nRowsPerColumn rows each, under the title
+// (nHeaderHeight) and the captions' row; empty for a slot off the page.
+CRect L2PageSlotRect(const CRect& rcPane, int nSlot, int nColumns, int nRowsPerColumn, int nHeaderHeight,
+                     int nRowHeight);
 // The rise, flat or fall colour of a price against the previous close.
 COLORREF L2PriceColour(float fPreClose, float fPrice);
 

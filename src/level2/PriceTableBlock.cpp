@@ -248,13 +248,13 @@ void CPriceTableBlock::Draw(CDC* pDC, BOOL bErase)
 void CPriceTableBlock::DrawRow(CDC* pDC, int nIndex)
 {
     if (!pDC || nIndex < 0 || nIndex >= GetLevelCount() || m_nRowsPerColumn <= 0) return;
-    const int nSlot = nIndex - m_nFirst;
-    if (nSlot < 0 || nSlot >= m_nPageSize) return;
+    const CRect rcRow = SlotRect(nIndex - m_nFirst);
+    if (rcRow.IsRectEmpty()) return;
     const PriceVolLevel& l = m_arrLevels[static_cast<size_t>(nIndex)];
     const int nGroupWidth = m_rect.Width() / std::max(m_nColumns, 1);
     const int nHalf = nGroupWidth / 2;
-    const int x0 = m_rect.left + nSlot / m_nRowsPerColumn * nGroupWidth;
-    const int y = m_rect.top + m_nHeaderHeight + m_nRowHeight * (nSlot % m_nRowsPerColumn + 1);
+    const int x0 = rcRow.left;
+    const int y = rcRow.top;
     CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
     CFont* pOldFont = pDC->GetCurrentFont();
     pDC->SetBkMode(TRANSPARENT);
@@ -268,6 +268,20 @@ void CPriceTableBlock::DrawRow(CDC* pDC, int nIndex)
     pDC->SetTextColor(g_colorTable[COLORIDX_QUOTE_VOLUME]);
     DrawBlockText(pDC, str, rcVolume, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+CRect CPriceTableBlock::SlotRect(int nSlot) const
+{
+    if (nSlot >= m_nPageSize) return CRect();
+    return L2PageSlotRect(m_rect, nSlot, m_nColumns, m_nRowsPerColumn, m_nHeaderHeight, m_nRowHeight);
+}
+
+CRect CPriceTableBlock::RowRect(int nRow) const
+{
+    if (m_bHide || nRow < 0) return CRect();
+    const int nIndex = std::max(m_nFirst, 0) + nRow;
+    if (nIndex >= std::min(m_nEnd, GetLevelCount())) return CRect();
+    return SlotRect(nIndex - m_nFirst);
 }
 
 // -- CPriceBarBlock
@@ -425,9 +439,9 @@ void CPriceBarBlock::DrawList(CDC* pDC)
 
 void CPriceBarBlock::DrawListRow(CDC* pDC, int nIndex, int nPos)
 {
-    const int nRowHeight = L2ListCellHeight() + 2;
-    CRect rcRow(m_rcList.left + 2, m_rcList.top + 1 + nRowHeight * (nIndex - nPos), m_rcList.right, 0);
-    rcRow.bottom = rcRow.top + nRowHeight + 2;
+    CRect rcRow = ListRowRect(nIndex - nPos);
+    // The text and bar reach into the next row's top a little.
+    rcRow.bottom += 2;
     if (nIndex < 0 || nIndex >= GetLevelCount()) return;
     const PriceVolLevel& l = m_arrLevels[static_cast<size_t>(nIndex)];
     CFont* pOldFont = pDC->GetCurrentFont();
@@ -576,4 +590,20 @@ int CPriceBarBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
     m_scrollBar.MouseWheel(nFlags, zDelta, pt);
     if (m_rcList.PtInRect(pt)) Redraw();
     return 1;
+}
+
+CRect CPriceBarBlock::ListRowRect(int nPlace) const
+{
+    const int nRowHeight = L2ListCellHeight() + 2;
+    const int nTop = m_rcList.top + 1 + nRowHeight * nPlace;
+    return CRect(m_rcList.left + 2, nTop, m_rcList.right, nTop + nRowHeight);
+}
+
+CRect CPriceBarBlock::RowRect(int nRow) const
+{
+    // The levels the list shows from its scroll position; none while the
+    // panel is hidden or laid out without a list.
+    if (m_bHide || nRow < 0 || nRow >= m_nListRows || m_rcList.IsRectEmpty()) return CRect();
+    if (m_scrollBar.GetPos() + nRow >= GetLevelCount()) return CRect();
+    return ListRowRect(nRow);
 }

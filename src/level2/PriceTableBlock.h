@@ -28,6 +28,7 @@ public:
     void SetStockId(long nFullCode) override;
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnContextCommand(UINT nID) override;
+    CRect RowRect(int nRow) const override;
 
     // Merges the cache file of the trading day into the levels.
     BOOL ReadCache();
@@ -37,6 +38,8 @@ public:
     BOOL MergeReply(const BYTE* pBody, int nLength, BOOL bSkipNegative, std::vector<int>* pUpdated, BOOL& bDecoded);
     void ClearLevels();
     void DrawRow(CDC* pDC, int nIndex);
+    // The place of the page's nSlot-th level; empty off the page.
+    CRect SlotRect(int nSlot) const;
     int GetLevelCount() const { return static_cast<int>(m_arrLevels.size()); }
 
 public:
@@ -84,6 +87,9 @@ public:
     void DrawTitle(CDC* pDC);
     void DrawList(CDC* pDC);
     void DrawListRow(CDC* pDC, int nIndex, int nPos);
+    // The nPlace-th row of the list as shown (0 the top one).
+    CRect ListRowRect(int nPlace) const;
+    CRect RowRect(int nRow) const override;
     void DrawDetails(CDC* pDC);
     // A level's price as the list writes it.
     CString ListPriceText(float fPrice) const;

@@ -441,13 +441,12 @@ void CTradeDetailBlock::DrawRow(CDC* pDC, int nIndex)
 {
     const TradeDetailRecord* pRow = GetRecord(nIndex);
     if (!pDC || !pRow || m_nRowsPerColumn <= 0) return;
-    const int nSlot = nIndex - m_nFirst;
     // Rows off the page have no place on the screen.
-    if (nSlot < 0 || nSlot >= m_nPageSize) return;
-    const int nGroupWidth = m_rect.Width() / std::max(m_nColumns, 1);
-    const int nCellWidth = nGroupWidth / 6;
-    const int x0 = m_rect.left + nSlot / m_nRowsPerColumn * nGroupWidth;
-    const int y = m_rect.top + m_nHeaderHeight + m_nRowHeight * (nSlot % m_nRowsPerColumn + 1);
+    const CRect rcRow = SlotRect(nIndex - m_nFirst);
+    if (rcRow.IsRectEmpty()) return;
+    const int nCellWidth = m_rect.Width() / std::max(m_nColumns, 1) / 6;
+    const int x0 = rcRow.left;
+    const int y = rcRow.top;
     pDC->SetBkMode(TRANSPARENT);
     CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
     CFont* pOldFont = pDC->GetCurrentFont();
@@ -475,4 +474,20 @@ void CTradeDetailBlock::DrawRow(CDC* pDC, int nIndex)
     const char cDir = pRow->cDirection > 0 ? 1 : pRow->cDirection < 0 ? -1 : 0;
     DrawVolumeWithMark(pDC, pRow->fVolume, cDir, cell(5), g_colorTable[COLORIDX_CUR_VOLUME], pFont, m_bRawVolume);
     if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+CRect CTradeDetailBlock::SlotRect(int nSlot) const
+{
+    if (nSlot >= m_nPageSize) return CRect();
+    return L2PageSlotRect(m_rect, nSlot, m_nColumns, m_nRowsPerColumn, m_nHeaderHeight, m_nRowHeight);
+}
+
+CRect CTradeDetailBlock::RowRect(int nRow) const
+{
+    // The trades the page shows, in the order it draws them (a page that
+    // starts before the list's first trade leaves its first places empty).
+    if (m_bHide || nRow < 0 || m_nCount <= 0) return CRect();
+    for (int i = m_nFirst; i < m_nEnd; ++i)
+        if (GetRecord(i) && nRow-- == 0) return SlotRect(i - m_nFirst);
+    return CRect();
 }

@@ -27,6 +27,7 @@ public:
     void OnTimer() override;
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnContextCommand(UINT nID) override;
+    CRect RowRect(int nRow) const override;
 
     // Takes one 11014 body; nDraw: 0 nothing to draw, 1 the rows received,
     // 2 the whole pane.
@@ -38,6 +39,8 @@ public:
     void AskForThePage();
     void ResetRows();
     void DrawRow(CDC* pDC, int nIndex);
+    // The place of the page's nSlot-th trade; empty off the page.
+    CRect SlotRect(int nSlot) const;
     // Shows the cache file of the trading day when nothing was received.
     BOOL ReadCache();
     // Writes the held rows now when they changed since the last write.

@@ -13,6 +13,9 @@
 #include "data/StockGroup.h"
 #include "net/AppSession.h"
 #include "news/UrlList.h"
+#include "news/WebContent.h"
+#include "news/WebIndex.h"
+#include "platform/HttpClient.h"
 #include "data/DataTables.h"
 #include "formula/FormulaList.h"
 #include "net/SecretSetting.h"
@@ -44,6 +47,16 @@ protected:
         GetAppSession().m_bFree = FALSE;
         CreateGroupClass(SELF_GROUP_CLASS);
         ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
+    }
+    // The web lists (today's headlines of the stock news, the market
+    // commentary and research, the marquee, the F9 columns) taken from the
+    // simulator's web service as the program's web content thread takes
+    // them: one pass, done when it returns. The fixture's frame starts no
+    // web thread of its own (those start with the program's heavy parts).
+    void LoadWebLists()
+    {
+        CHttpSession session;
+        RunWebContentPass(session, GetUrlList().GetWebServiceUrl(), GetWebLists());
     }
     // The web service is the simulator's.
     void SetWebService()

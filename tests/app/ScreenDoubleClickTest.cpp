@@ -28,10 +28,16 @@
 #include "blocks/RankTableBlock.h"
 #include "data/StockGroup.h"
 #include "level2/L2RankBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/TradeDetailBlock.h"
 #include "level2/tick/AlertBlocks.h"
 #include "pages/CompositePage.h"
 #include "pages/MarketOverviewBlock.h"
 #include "net/AppSession.h"
+#include "news/InfoMineBlock.h"
+#include "news/NewsTabBlock.h"
+#include "news/NewsViewDlg.h"
+#include "news/WebIndex.h"
 #include "news/UrlList.h"
 #include "platform/Gbk.h"
 
@@ -106,6 +112,33 @@ int OwnDoubleClickCode(const CBlockBase* pBlock, int nRow)
     return 0;
 }
 
+// The headline of a row of a stock's news pane (个股综合分析's news, the
+// market overview's, the Level-2 panel's news tab): the pane's double-click
+// is its host's, which opens the news viewer on the row pointed at, while
+// Enter stays with the host (a double-click at the page's corner, the
+// ranking tables' key, the panel's keys). Empty for another block's row.
+CString NewsRowTitle(const CBlockBase* pBlock, int nRow)
+{
+    const auto* pNews = dynamic_cast<const CNewsTabBlock*>(pBlock);
+    if (!pNews) return CString();
+    const CRect rc = pBlock->RowRect(nRow);
+    const NewsRowSet& rows = pNews->m_bMarket ? pNews->m_store.m_today : *pNews->m_store.StockSet();
+    for (int i = 0; i < 30 && i < rows.Count(); ++i)
+        if (pNews->m_rcRows[i] == rc) return rows.titles[static_cast<size_t>(i)];
+    return CString("?");
+}
+
+// The headline a news viewer opens on.
+std::string ViewerHeadline(const CNewsViewDlg& viewer)
+{
+    if (!viewer.m_pInfoBlock) return "(no list)";
+    const CInfoMineBlock& block = *viewer.m_pInfoBlock;
+    const NewsRowSet& rows = block.m_store.m_today;
+    return block.m_nSelected >= 0 && block.m_nSelected < rows.Count()
+               ? GbkToUtf8(rows.titles[static_cast<size_t>(block.m_nSelected)])
+               : std::string("(none)");
+}
+
 // A block the frame shows on every screen: its rows are taken once a group.
 bool IsOnEveryScreen(const std::string& strBlock)
 {
@@ -130,16 +163,25 @@ protected:
         m_pClock = std::make_unique<nettest::HeldClock>(m_clockDir.path());
         ASSERT_TRUE(m_pClock->Held());
         ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket(m_pClock->Args()));
+        // The web service's headlines: the news panes show rows.
+        LoadWebLists();
+        ASSERT_FALSE(GetWebLists().m_todayNews.Get()->empty()) << "the web service's today list";
         if (!m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
         QApplication::sendPostedEvents();
         // The dialogs a gesture brings are answered as a user leaving them.
-        m_onDialog = [](CDialog* pDlg) { pDlg->EndDialog(IDCANCEL); };
+        m_onDialog = [this](CDialog* pDlg) {
+            // A news viewer as it shows: the headline it opens on.
+            if (const auto* pViewer = dynamic_cast<const CNewsViewDlg*>(pDlg))
+                m_viewerHeadlines.push_back(ViewerHeadline(*pViewer));
+            pDlg->EndDialog(IDCANCEL);
+        };
         blocks_testing::NameBlocksInTextRecord(true);
     }
     void TearDown() override
     {
         blocks_testing::NameBlocksInTextRecord(false);
         ClearNewsHomeLists();
+        GetWebLists().m_todayNews.Set({});
         LayoutFixture::TearDown();
     }
 
@@ -175,12 +217,24 @@ protected:
                 Pump([&] { return !pList->IsPageDue(); }, 20000);
                 bWaited = true;
             }
+        // A paged pane of the stock's trades or price levels shows rows once
+        // its standing request is answered.
+        for (const blocks_testing::PaintedBlock& p : m_painted) {
+            if (const auto* pTrades = dynamic_cast<const CTradeDetailBlock*>(p.pBlock)) {
+                Pump([&] { return pTrades->m_nCount > 0 && !pTrades->RowRect(0).IsRectEmpty(); }, 20000);
+                bWaited = true;
+            } else if (const auto* pLevels = dynamic_cast<const CPriceTableBlock*>(p.pBlock)) {
+                Pump([&] { return !pLevels->RowRect(0).IsRectEmpty(); }, 20000);
+                bWaited = true;
+            }
+        }
         if (bWaited) {
             blocktest::DrawnTexts again;
             PaintView(again);
             m_painted = blocks_testing::PaintedBlocks();
         }
         m_dialogs.clear();
+        m_viewerHeadlines.clear();
         m_windowsBefore = OtherWindows();
         return true;
     }
@@ -260,10 +314,21 @@ protected:
                 const bool bWholeList = pBlock == View()->m_pBlock && (dynamic_cast<const CQuoteListBlock*>(pBlock) ||
                                                                        dynamic_cast<const CRankTableBlock*>(pBlock));
                 const int nOwnCode = OwnDoubleClickCode(pBlock, t.nRow);
+                const std::string strHeadline = GbkToUtf8(NewsRowTitle(pBlock, t.nRow));
+                const std::string strScreenBefore = ClassOf(View()->m_pBlock);
                 const bool bKeysElsewhere = IsKeysElsewhere(View()->m_pBlock, t.strBlock);
                 const int nHistoryBefore = View()->GetHistoryCount();
                 testsupport::DoubleClickOnScreen(PointOf(pBlock, t.nRow));
                 const Outcome dbl = Now();
+                if (!strHeadline.empty()) {
+                    // The viewer opens on the headline; the screen stays.
+                    ++nRows;
+                    ++m_nHeadlines;
+                    EXPECT_EQ(m_viewerHeadlines, std::vector<std::string>{strHeadline}) << Describe(dbl);
+                    EXPECT_EQ(dbl.strBlock, strScreenBefore) << Describe(dbl);
+                    EXPECT_EQ(dbl.nHistory, nHistoryBefore) << Describe(dbl);
+                    continue;
+                }
                 if (nOwnCode != 0) {
                     ++nRows;
                     EXPECT_GT(nOwnCode, 0) << "the row's stock";
@@ -299,7 +364,7 @@ protected:
                 }
             }
         }
-        std::printf("%s: %d rows double-clicked\n", pszGroup, nRows);
+        std::printf("%s: %d rows double-clicked, %d of them headlines\n", pszGroup, nRows, m_nHeadlines);
         EXPECT_GT(nRows, 0) << "rows found on the group's screens";
     }
 
@@ -307,6 +372,8 @@ protected:
     std::unique_ptr<nettest::HeldClock> m_pClock;
     std::vector<blocks_testing::PaintedBlock> m_painted;
     std::vector<std::string> m_windowsBefore;
+    int m_nHeadlines = 0;
+    std::vector<std::string> m_viewerHeadlines;
 };
 
 }  // namespace

@@ -520,3 +520,46 @@ TEST_F(TradeDetailTest, FiguresKeepClearOfTheSeparatorsAndEdges)
         EXPECT_GT(nFigures, 100) << "the page's rows";
     }
 }
+
+// Where the pane says each shown trade lies is where it draws that trade's
+// time: on a page of the newest trades, on a page that starts before the
+// list's first trade (its first places stay empty), and nowhere past the
+// last trade shown or while the pane is hidden.
+TEST_F(TradeDetailTest, RowRectsAreWhereTheTradesAreDrawn)
+{
+    pane->AddData();
+    Deliver(l2test::Trades(600000, 100, 0, 100));
+    struct Case
+    {
+        const char* pszName;
+        int nFirst;
+        int nShown;  // trades on the page
+    } const cases[] = {
+        {"the last page", 80, 20},
+        {"a page before the first trade", -3, 37},
+        {"the first page", 0, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        pane->m_nFirst = c.nFirst;
+        pane->m_nEnd = c.nFirst + pane->m_nPageSize;
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        pane->Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        for (int nRow = 0; nRow < c.nShown; ++nRow) {
+            const TradeDetailRecord* r = pane->GetRecord(std::max(c.nFirst, 0) + nRow);
+            ASSERT_NE(r, nullptr);
+            char szTime[16];
+            std::snprintf(szTime, sizeof(szTime), "%02d:%02d:%02d", static_cast<int>(r->nTime / 10000), static_cast<int>(r->nTime % 10000 / 100),
+                          static_cast<int>(r->nTime % 100));
+            const CRect rcText = drawn.RectOf(szTime);
+            ASSERT_FALSE(rcText.IsRectEmpty()) << szTime;
+            EXPECT_TRUE(pane->RowRect(nRow).PtInRect(rcText.CenterPoint())) << "row " << nRow << " " << szTime;
+        }
+        EXPECT_TRUE(pane->RowRect(c.nShown).IsRectEmpty());
+        EXPECT_TRUE(pane->RowRect(-1).IsRectEmpty());
+    }
+    pane->m_bHide = TRUE;
+    EXPECT_TRUE(pane->RowRect(0).IsRectEmpty());
+}

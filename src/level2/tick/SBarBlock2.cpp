@@ -281,6 +281,17 @@ void CSBarBlock2::DrawTicks(CDC* pDC)
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
+CRect CSBarBlock2::RowRect(int nRow) const
+{
+    // The trades of the list, one a line from the top (the restoration page
+    // is a grid of cells, not rows).
+    if (m_bHide || m_nMode != SBAR_MODE_TICK_LIST || nRow < 0 || m_nLineHeight <= 0) return CRect();
+    if (nRow >= static_cast<int>(m_tickList.m_ticks.size())) return CRect();
+    const int y = m_rect.top + nRow * m_nLineHeight;
+    if (y + m_nLineHeight > m_rect.bottom) return CRect();
+    return CRect(m_rect.left + 1, y, m_rect.right - 1, y + m_nLineHeight);
+}
+
 void CSBarBlock2::BeginReplay()
 {
     CBlockBase::BeginReplay();

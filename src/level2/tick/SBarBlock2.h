@@ -76,6 +76,7 @@ public:
     void RButtonUp(CPoint pt) override;
     void MouseMove(CPoint pt) override;
     void LButtonDblClk(CPoint pt) override;
+    CRect RowRect(int nRow) const override;
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
