@@ -24,6 +24,7 @@
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "blocks/GridField.h"
+#include "blocks/IndexQuoteBlock.h"
 #include "pages/PicBlock.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -34,6 +35,9 @@ namespace {
 
 constexpr int kToday = 20240103;
 constexpr int kNextDay = 20240104;
+// How late the simulator answers the market's statistics in the breadth
+// column's case: longer than the list takes to show its pages.
+constexpr int kStatsDelayMs = 8000;
 
 class StoredUpdateE2E : public ShellFixture
 {
@@ -157,7 +161,11 @@ TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
 {
     ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
     ASSERT_NO_FATAL_FAILURE(AddBreadthFormula());
-    ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs(kToday, "150500", "1")));
+    // The market's statistics (today's counts) come late, so that the first
+    // page is painted before them, as on a slow line.
+    std::vector<std::string> args = SimArgs(kToday, "150500", "1");
+    args.insert(args.end(), {"--slow", std::to_string(MSG_MARKET_STATS) + ":" + std::to_string(kStatsDelayMs)});
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
     ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
     CChildView* v = View();
     v->RunKeyCommand("61");
@@ -212,9 +220,11 @@ TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
     ASSERT_GE(nRowsPerPage, 10);
     // The first page painted as it stands (the counts may not be in yet).
     PaintView();
-    RecordProperty("painted_before_counts", sh.m_nUpCount + sh.m_nDownCount == 0 ? "yes" : "no");
+    const bool bBeforeCounts = sh.m_nUpCount + sh.m_nDownCount == 0;
+    RecordProperty("painted_before_counts", bBeforeCounts ? "yes" : "no");
 
-    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000)) << "today's counts arrive";
+    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000 + kStatsDelayMs))
+        << "today's counts arrive";
     // What each row of a column paints, by row number (from 1), on the page
     // the list shows.
     auto columnTexts = [&](const char* pszCaption) {
