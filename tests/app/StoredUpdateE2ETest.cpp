@@ -155,7 +155,8 @@ TEST_F(StoredUpdateE2E, ASectorUpdateThatRenamesShowsTheNewNameAtOnce)
 // left without):
 // the BRD-ADV and BRD-DEC columns paint the day's advancing and declining
 // shares of the market on every row that has the day's bar - the rows
-// painted before the counts came as those painted first after - and the
+// painted before the counts came, repainted by the list itself, as those
+// painted first after - and the
 // dash on a row without a day file.
 TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
 {
@@ -218,8 +219,19 @@ TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
     CIndexDayData& sh = GetDataTables().m_indexBarsSH;
     const int nRowsPerPage = List()->m_nRowsPerPage;
     ASSERT_GE(nRowsPerPage, 10);
+    // What the program itself paints from here on (no paint the test
+    // forces): the last text drawn at each place is what the screen shows.
+    std::map<std::pair<int, int>, PaintedText> onScreen;
+    blocks_testing::SetTextRecorder([&](const CString& s, const CRect& rc, UINT, COLORREF, CFont*) {
+        onScreen[{rc.left, rc.top}] = {s, rc};
+    });
+    struct RecorderOff
+    {
+        ~RecorderOff() { blocks_testing::SetTextRecorder(nullptr); }
+    } recorderOff;
     // The first page painted as it stands (the counts may not be in yet).
-    PaintView();
+    View()->Invalidate(FALSE);
+    View()->UpdateWindow();
     const bool bBeforeCounts = sh.m_nUpCount + sh.m_nDownCount == 0;
     RecordProperty("painted_before_counts", bBeforeCounts ? "yes" : "no");
 
@@ -227,15 +239,16 @@ TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
         << "today's counts arrive";
     // What each row of a column paints, by row number (from 1), on the page
     // the list shows.
+    // What each row of a column shows, by row number (from 1), on the page
+    // the list shows.
     auto columnTexts = [&](const char* pszCaption) {
         std::map<int, std::vector<CString>> byRow;
-        const std::vector<PaintedText> texts = PaintView();
         const auto it = std::find_if(List()->m_fields.begin(), List()->m_fields.end(),
                                      [&](const CGridField* f) { return f->m_bIndicator && f->GetCaption() == pszCaption; });
         if (it == List()->m_fields.end() || !(*it)->m_bShown) return byRow;
         for (const CQuoteRow* pRow : List()->m_visibleRows) {
             std::vector<CString>& cell = byRow[pRow->m_nIndex + 1];
-            for (const PaintedText& t : texts)
+            for (const auto& [at, t] : onScreen)
                 if (t.rc.left >= (*it)->m_nLeft && t.rc.right <= (*it)->m_nRight && t.rc.top >= pRow->m_rect.top &&
                     t.rc.bottom <= pRow->m_rect.bottom)
                     cell.push_back(t.strText);
