@@ -123,6 +123,10 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
+    // Repaints the list once the figures of its indicator columns changed
+    // under it (today's market counts came, formulas changed) since the
+    // last paint: every row then shows the figures of one moment.
+    void OnTimer() override;
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnCommand(UINT nID) override;
     int OnUpdateCommand(CCmdUI* pCmdUI) override;
@@ -298,6 +302,9 @@ public:
     CQuoteRow* m_pageRows[QUOTE_PAGE_ROWS] = {};
     std::vector<CQuoteRow*> m_rowList;
     std::vector<CQuoteRow*> m_visibleRows;
+    // The indicator inputs (CDataTables::GetIndicatorInputs) the last whole
+    // paint of the list showed.
+    unsigned m_nPaintedInputs = 0;
     BOOL m_bDragRows = FALSE;
     short m_nPageRecords = 0;
     short m_nRowHeight = 0;

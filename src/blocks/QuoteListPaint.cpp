@@ -442,6 +442,15 @@ void CQuoteListBlock::Draw(CDC* pDC, BOOL bErase)
     DrawTabs(pDC);
 }
 
+void CQuoteListBlock::OnTimer()
+{
+    if (m_bHide || m_nPaintedInputs == GetDataTables().GetIndicatorInputs()) return;
+    const bool bIndicatorShown = std::any_of(m_fields.begin(), m_fields.end(),
+                                             [](const CGridField* f) { return f->m_bIndicator && f->m_bShown; });
+    if (bIndicatorShown) Redraw(FALSE);
+    else m_nPaintedInputs = GetDataTables().GetIndicatorInputs();
+}
+
 void CQuoteListBlock::Redraw(BOOL bErase)
 {
     CBlockDC dc;
@@ -451,6 +460,9 @@ void CQuoteListBlock::Redraw(BOOL bErase)
 void CQuoteListBlock::DrawList(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
+    // Read before the rows take their figures: a change while they paint
+    // brings another paint.
+    m_nPaintedInputs = GetDataTables().GetIndicatorInputs();
     m_nTopRow = m_vScroll.GetPos();
     CBlockBase::Draw(pDC, bErase);
     const int top = m_rect.top;

@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "blocks/GridField.h"
+#include "blocks/IndexQuoteBlock.h"
 #include "pages/PicBlock.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -33,6 +35,9 @@ namespace {
 
 constexpr int kToday = 20240103;
 constexpr int kNextDay = 20240104;
+// How late the simulator answers the market's statistics in the breadth
+// column's case: longer than the list takes to show its pages.
+constexpr int kStatsDelayMs = 8000;
 
 class StoredUpdateE2E : public ShellFixture
 {
@@ -146,30 +151,62 @@ TEST_F(StoredUpdateE2E, ASectorUpdateThatRenamesShowsTheNewNameAtOnce)
 }
 
 // After the close, on a fresh client whose first screen is the Shanghai
-// list (day files of a few of its stocks fetched before): the BRD-ADV and
-// BRD-DEC columns show the day's advancing and declining shares of the
-// market as the server counts them, on every row that has a figure.
+// list (day files of the stocks on its first pages fetched before, a few
+// left without):
+// the BRD-ADV and BRD-DEC columns paint the day's advancing and declining
+// shares of the market on every row that has the day's bar - the rows
+// painted before the counts came, repainted by the list itself, as those
+// painted first after - and the
+// dash on a row without a day file.
 TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
 {
     ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
     ASSERT_NO_FATAL_FAILURE(AddBreadthFormula());
-    ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs(kToday, "150500", "1")));
+    // The market's statistics (today's counts) come late, so that the first
+    // page is painted before them, as on a slow line.
+    std::vector<std::string> args = SimArgs(kToday, "150500", "1");
+    args.insert(args.end(), {"--slow", std::to_string(MSG_MARKET_STATS) + ":" + std::to_string(kStatsDelayMs)});
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
     ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
-    // The day files an earlier download left: today's bar is in them.
-    std::vector<int> stored;
-    for (int nCode = 600000; nCode < 600100 && stored.size() < 6; ++nCode) {
-        if (!theApp.FindStock(nCode)) continue;
-        ASSERT_NO_FATAL_FAILURE(StoreDayFileFromSimulator(m_sim.HttpPort(), nCode));
-        stored.push_back(nCode);
-    }
-    ASSERT_EQ(stored.size(), 6u);
     CChildView* v = View();
     v->RunKeyCommand("61");
     ASSERT_TRUE(Pump([&] { return List() && List()->m_nRowCount > 0 && !List()->m_visibleRows.empty(); }, 15000));
+    // The stocks of the list's first three pages, in the server's order,
+    // seen with no indicator column yet (nothing computed for them).
+    auto pageKey = [&](UINT nKey, const char* pszWhat) {
+        const int nTop = List()->m_nTopRow;
+        List()->KeyDown(nKey);
+        return Pump([&] { return List()->m_nTopRow != nTop && List()->IsRowHeld(List()->m_nTopRow); }, 10000)
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << pszWhat << " from row " << nTop + 1;
+    };
+    std::vector<int> onPages;
+    for (int nPage = 0; nPage < 3; ++nPage) {
+        if (nPage > 0) {
+            ASSERT_TRUE(pageKey(VK_NEXT, "Page Down"));
+        }
+        ASSERT_TRUE(Pump([&] { return List()->IsRowHeld(List()->m_nTopRow); }, 10000));
+        for (const CQuoteRow* pRow : List()->m_visibleRows) onPages.push_back(pRow->m_nFullCode);
+    }
+    // Back to the first page (Home moves to another list here).
+    for (int nPage = 2; nPage > 0; --nPage) ASSERT_TRUE(pageKey(VK_PRIOR, "Page Up"));
+    ASSERT_EQ(List()->m_nTopRow, 0);
+    // The day files an earlier download left (today's bar is in them), for
+    // those stocks but every ninth.
+    std::vector<int> stored, unstored;
+    for (const int nCode : onPages) {
+        if ((stored.size() + unstored.size()) % 9 == 4) {
+            unstored.push_back(nCode);
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(StoreDayFileFromSimulator(m_sim.HttpPort(), nCode));
+        stored.push_back(nCode);
+    }
+    ASSERT_GE(stored.size(), 40u);
     // 科目设置's two columns added, as the dialog stores them.
     CGridFieldArray fields;
     CopyGridFields(fields, List()->m_fields);
-    for (const char* pszCaption : {"BRD-ADV", "BRD-DEC"}) {
+    for (const char* pszCaption : {"BRD-DEC", "BRD-ADV"}) {
         auto* pField = new CGridField;
         pField->m_nFieldId = GRID_FIELD_INDICATOR;
         pField->m_bIndicator = 1;
@@ -178,33 +215,92 @@ TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
     }
     ASSERT_TRUE(SaveChosenColumns(List()->GetColumnFilePath(), fields, nullptr));
     ClearGridFields(fields);
-    ASSERT_TRUE(Pump([&] { return List()->m_fields.size() > 2 && List()->m_fields[2]->m_bIndicator; }, 5000));
-
+    ASSERT_TRUE(Pump([&] { return List()->m_fields.size() > 3 && List()->m_fields[2]->m_bIndicator; }, 5000));
     CIndexDayData& sh = GetDataTables().m_indexBarsSH;
-    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000)) << "today's counts arrive";
-    int nShown = 0;
-    for (const CQuoteRow* pRow : List()->m_visibleRows)
-        nShown += std::find(stored.begin(), stored.end(), pRow->m_nFullCode) != stored.end();
-    ASSERT_GE(nShown, 3) << "rows of stored day files on the first page";
-    // Each stored row's figure as the list's paint takes it (the day the
-    // header names, as it stands now), on a repainted list.
-    for (const auto& [pszCaption, nCount] : {std::pair<const char*, int>{"BRD-ADV", sh.m_nUpCount},
-                                             std::pair<const char*, int>{"BRD-DEC", sh.m_nDownCount}}) {
-        SCOPED_TRACE(pszCaption);
-        std::vector<double> figures;
-        EXPECT_TRUE(Pump([&] {
-            PaintView();
-            figures.clear();
-            for (const CQuoteRow* pRow : List()->m_visibleRows) {
-                if (std::find(stored.begin(), stored.end(), pRow->m_nFullCode) == stored.end()) continue;
-                double d = -1;
-                CGoods* pGoods = theApp.FindStock(pRow->m_nFullCode);
-                if (pGoods && pGoods->GetDayIndicatorValue(pszCaption, d)) figures.push_back(d);
-            }
-            return static_cast<int>(std::count(figures.begin(), figures.end(), static_cast<double>(nCount))) ==
-                   nShown;
-        }, 10000)) << nCount << " " << ::testing::PrintToString(figures);
+    const int nRowsPerPage = List()->m_nRowsPerPage;
+    ASSERT_GE(nRowsPerPage, 10);
+    // What the program itself paints from here on (no paint the test
+    // forces): the last text drawn at each place is what the screen shows.
+    std::map<std::pair<int, int>, PaintedText> onScreen;
+    blocks_testing::SetTextRecorder([&](const CString& s, const CRect& rc, UINT, COLORREF, CFont*) {
+        onScreen[{rc.left, rc.top}] = {s, rc};
+    });
+    struct RecorderOff
+    {
+        ~RecorderOff() { blocks_testing::SetTextRecorder(nullptr); }
+    } recorderOff;
+    // The first page painted as it stands (the counts may not be in yet).
+    View()->Invalidate(FALSE);
+    View()->UpdateWindow();
+    const bool bBeforeCounts = sh.m_nUpCount + sh.m_nDownCount == 0;
+    RecordProperty("painted_before_counts", bBeforeCounts ? "yes" : "no");
+
+    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000 + kStatsDelayMs))
+        << "today's counts arrive";
+    // What each row of a column paints, by row number (from 1), on the page
+    // the list shows.
+    // What each row of a column shows, by row number (from 1), on the page
+    // the list shows.
+    auto columnTexts = [&](const char* pszCaption) {
+        std::map<int, std::vector<CString>> byRow;
+        const auto it = std::find_if(List()->m_fields.begin(), List()->m_fields.end(),
+                                     [&](const CGridField* f) { return f->m_bIndicator && f->GetCaption() == pszCaption; });
+        if (it == List()->m_fields.end() || !(*it)->m_bShown) return byRow;
+        for (const CQuoteRow* pRow : List()->m_visibleRows) {
+            std::vector<CString>& cell = byRow[pRow->m_nIndex + 1];
+            for (const auto& [at, t] : onScreen)
+                if (t.rc.left >= (*it)->m_nLeft && t.rc.right <= (*it)->m_nRight && t.rc.top >= pRow->m_rect.top &&
+                    t.rc.bottom <= pRow->m_rect.bottom)
+                    cell.push_back(t.strText);
+        }
+        return byRow;
+    };
+    // Every row on two pages and a half: the first painted before the
+    // counts came, the others painted first now.
+    std::map<int, int> codeOfRow;
+    for (int nPage = 0; nPage < 3; ++nPage) {
+        if (nPage > 0) {
+            ASSERT_TRUE(pageKey(VK_NEXT, "Page Down"));
+        }
+        for (const auto& [pszCaption, nCount] : {std::pair<const char*, int>{"BRD-ADV", sh.m_nUpCount},
+                                                 std::pair<const char*, int>{"BRD-DEC", sh.m_nDownCount}}) {
+            SCOPED_TRACE(std::string(pszCaption) + " page " + std::to_string(nPage + 1));
+            const CString strCount = QuotePriceText(static_cast<float>(nCount), FALSE);
+            std::map<int, std::vector<CString>> byRow;
+            std::string wrong;
+            // The rows wait for their page's quotes; the figure is there at
+            // the first paint that shows the row.
+            const bool bAll = Pump([&] {
+                byRow = columnTexts(pszCaption);
+                wrong.clear();
+                for (const CQuoteRow* pRow : List()->m_visibleRows) {
+                    const int nRow = pRow->m_nIndex + 1;
+                    codeOfRow[nRow] = pRow->m_nFullCode;
+                    const bool bStored =
+                        std::find(stored.begin(), stored.end(), pRow->m_nFullCode) != stored.end();
+                    const std::vector<CString>& cell = byRow[nRow];
+                    const CString strWanted = bStored ? strCount : CString(CELL_DASH_TEXT);
+                    if (cell.size() != 1 || cell[0] != strWanted)
+                        wrong += " row " + std::to_string(nRow) + " (" + std::to_string(pRow->m_nFullCode) + "): " +
+                                 ::testing::PrintToString(std::vector<std::string>(cell.begin(), cell.end())) +
+                                 " not " + std::string(strWanted) + ";";
+                }
+                return wrong.empty() && !List()->m_visibleRows.empty();
+            }, 10000);
+            EXPECT_TRUE(bAll) << wrong;
+        }
     }
+    // The pages covered rows 1-31 and those after, with rows of both kinds.
+    ASSERT_GE(codeOfRow.size(), static_cast<size_t>(2 * nRowsPerPage));
+    EXPECT_GT(codeOfRow.rbegin()->first, 31);
+    int nStoredRows = 0, nDashRows = 0;
+    for (const auto& [nRow, nCode] : codeOfRow) {
+        (void)nRow;
+        if (std::find(stored.begin(), stored.end(), nCode) != stored.end()) ++nStoredRows;
+        else if (std::find(unstored.begin(), unstored.end(), nCode) != unstored.end()) ++nDashRows;
+    }
+    EXPECT_GE(nStoredRows, nRowsPerPage) << "rows with the day's bar";
+    EXPECT_GE(nDashRows, 2) << "rows without a day file";
 }
 
 // During the day, on a fresh client whose first screen is a stock's K-line:
