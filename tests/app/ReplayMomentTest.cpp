@@ -65,6 +65,18 @@ protected:
         View()->RunKeyCommand(pszCode);
         return Page();
     }
+    // The page's morning minutes in, then the replay begun and playing.
+    ::testing::AssertionResult BeginReplayAfterMorning(CPicBlock* pPage)
+    {
+        const bool bIn = Pump([&] {
+            auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+            return pChart && pChart->m_nMinuteCount > 30;
+        }, 20000);
+        if (!bIn) return ::testing::AssertionFailure() << "the morning's minutes";
+        m_pFrame->SendCommand(32815);
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        return ::testing::AssertionSuccess();
+    }
     // The panes of the page the replay reaches.
     struct Panes
     {
@@ -540,12 +552,7 @@ TEST_F(ReplayMoment, TheBoardsTitleOnScreenFollowsPageKeysAtOnce)
         SCOPED_TRACE(bLevel2 ? "ten levels" : "five levels");
         CPicBlock* pPage = OpenPageAt(nPlacement, "0600002");
         ASSERT_NE(pPage, nullptr);
-        ASSERT_TRUE(Pump([&] {
-            auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
-            return pChart && pChart->m_nMinuteCount > 30;
-        }, 20000)) << "the morning's minutes";
-        m_pFrame->SendCommand(32815);
-        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        ASSERT_TRUE(BeginReplayAfterMorning(pPage));
         ASSERT_TRUE(v->m_bReplayTimer);
         auto board = [&] {
             return dynamic_cast<CQuoteBoardBlock*>(bLevel2 ? pPage->m_quote10.get() : pPage->m_quote5.get());
@@ -620,12 +627,7 @@ TEST_F(ReplayMoment, AStockTypedInOnTheKLinePageKeepsItsBars)
     };
     CPicBlock* pPage = OpenPageAt(3, "0600000");
     ASSERT_NE(pPage, nullptr);
-    ASSERT_TRUE(Pump([&] {
-        auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
-        return pChart && pChart->m_nMinuteCount > 30;
-    }, 20000)) << "the morning's minutes";
-    m_pFrame->SendCommand(32815);
-    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(BeginReplayAfterMorning(pPage));
     ASSERT_TRUE(Pump([&] { return v->m_nReplayTime > 0; }, 20000)) << "a replay step";
     m_pFrame->SendCommand(IDC_REPLAY_PLAY);
     ASSERT_TRUE(v->m_bReplay);

@@ -130,6 +130,24 @@ protected:
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
     }
 
+    // 沪A, 深A, 中小板 and 创业板 by their type bits, in the stock list's order.
+    static std::vector<DWORD> AllAShareCodes()
+    {
+        const int nMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
+        std::vector<DWORD> codes;
+        for (CGoods* pGoods : GetDataTables().GetStocks())
+            if (pGoods->m_nTypeMask & nMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+        return codes;
+    }
+    // The codes as the industry sector 全部A股 the industry menu offers first.
+    static bool WriteAllASector(const std::vector<DWORD>& codes)
+    {
+        std::string bytes(4, '\0');
+        bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
+        return MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\") &&
+               SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005全部A股991005.BLK", bytes);
+    }
+
     // The Shanghai A list on the view, shown as the view shows a block.
     void ShowShanghaiA(CStockListBlock& list, const CRect& rc = CRect(0, 0, 1920, 1040))
     {
@@ -641,17 +659,10 @@ TEST_F(QuoteListSimTest, ASectorLargerThanOneRequestShowsEveryRowAndRanksItWhole
     HeldClock clock(dir.path());
     ASSERT_TRUE(clock.Held());
     ASSERT_TRUE(StartAndLogIn(clock.Args()));
-    // 沪A, 深A, 中小板 and 创业板 by their type bits.
-    const int nMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
-    std::vector<DWORD> codes;
-    for (CGoods* pGoods : GetDataTables().GetStocks())
-        if (pGoods->m_nTypeMask & nMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+    std::vector<DWORD> codes = AllAShareCodes();
     std::reverse(codes.begin(), codes.end());
     ASSERT_GT(codes.size(), static_cast<size_t>((MAX_BODY_SIZE - 15 - 2 * 10) / 4) + 100);
-    std::string bytes(4, '\0');
-    bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
-    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
-    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005全部A股991005.BLK", bytes));
+    ASSERT_TRUE(WriteAllASector(codes));
 
     // The first page, the last and the 21st, each as the list shows it once
     // its page came; every row of the last with its name and price.
@@ -754,14 +765,8 @@ TEST_F(QuoteListSimTest, ALargeSectorSortedByAnotherFieldOfTheSameFirstPageGetsI
     HeldClock clock(dir.path());
     ASSERT_TRUE(clock.Held());
     ASSERT_TRUE(StartAndLogIn(clock.Args()));
-    const int nMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
-    std::vector<DWORD> codes;
-    for (CGoods* pGoods : GetDataTables().GetStocks())
-        if (pGoods->m_nTypeMask & nMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
-    std::string bytes(4, '\0');
-    bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
-    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
-    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005全部A股991005.BLK", bytes));
+    std::vector<DWORD> codes = AllAShareCodes();
+    ASSERT_TRUE(WriteAllASector(codes));
 
     CStockListBlock list;
     ShowShanghaiA(list);
@@ -800,10 +805,7 @@ TEST_F(QuoteListSimTest, ALargeSectorSortedByAnotherFieldOfTheSameFirstPageGetsI
 TEST_F(QuoteListSimTest, ALargeSectorPlacesEachRecordAtItsCodesRow)
 {
     ASSERT_TRUE(StartAndLogIn());
-    const int nMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
-    std::vector<DWORD> codes;
-    for (CGoods* pGoods : GetDataTables().GetStocks())
-        if (pGoods->m_nTypeMask & nMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+    std::vector<DWORD> codes = AllAShareCodes();
     ASSERT_GT(codes.size(), static_cast<size_t>((MAX_BODY_SIZE - 15 - 2 * 10) / 4) + 100);
     // Codes of no stock the server lists: the second row, two in the middle
     // of the first page, one in the middle of a later page.
@@ -812,10 +814,7 @@ TEST_F(QuoteListSimTest, ALargeSectorPlacesEachRecordAtItsCodesRow)
     codes.insert(codes.begin() + 1, 609990);
     codes.insert(codes.begin() + 10, {609991, 609992});
     codes.insert(codes.begin() + 130, 609993);
-    std::string bytes(4, '\0');
-    bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
-    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
-    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005全部A股991005.BLK", bytes));
+    ASSERT_TRUE(WriteAllASector(codes));
 
     CStockListBlock list;
     ShowShanghaiA(list);
