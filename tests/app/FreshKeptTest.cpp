@@ -271,8 +271,18 @@ protected:
     {
         const auto tNow = std::chrono::steady_clock::now();
         std::vector<CQuoteSocket::AwaitedRequest> pending;
-        for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
-            const auto seen = m_awaitedSince.try_emplace({r.dwSerial, r.nAsked}, tNow).first->second;
+        const std::vector<CQuoteSocket::AwaitedRequest> awaited = View()->m_rDataSocket.AwaitedRequests();
+        // A request answered since starts afresh when it is asked again; one
+        // asked again and again without an answer (a standing request the
+        // held market leaves unanswered) keeps the moment it was first seen,
+        // or every screen with such a request would wait to the limit.
+        for (auto it = m_awaitedSince.begin(); it != m_awaitedSince.end();)
+            it = std::none_of(awaited.begin(), awaited.end(),
+                              [&](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == it->first; })
+                     ? m_awaitedSince.erase(it)
+                     : std::next(it);
+        for (const CQuoteSocket::AwaitedRequest& r : awaited) {
+            const auto seen = m_awaitedSince.try_emplace(r.dwSerial, tNow).first->second;
             if (tNow - seen < kUnansweredFor) pending.push_back(r);
         }
         return pending;
@@ -283,6 +293,7 @@ protected:
         for (const CQuoteSocket::AwaitedRequest& r : pending) strPending += " " + std::to_string(r.wType);
         std::printf("fresh-kept: %s taken unsettled at the limit (%d drawings alike; awaited:%s)\n", pszWhat, nSame,
                     strPending.c_str());
+        std::fflush(stdout);
     }
 
     // A list draws a row in the 自选股 colour when its stock is in the
@@ -796,13 +807,19 @@ protected:
     {
         std::vector<const WalkScreen*> screens = WalkScreensOf(pszGroup);
         ASSERT_FALSE(screens.empty());
-        // TVORK_FRESHKEPT_PART (0 or 1) takes the first or the second half
-        // of the group's screens, in the walk's order.
-        if (const char* pszPart = std::getenv("TVORK_FRESHKEPT_PART"); pszPart && (*pszPart == '0' || *pszPart == '1')) {
-            const size_t nHalf = (screens.size() + 1) / 2;
-            if (*pszPart == '0') screens.resize(nHalf);
-            else screens.erase(screens.begin(), screens.begin() + static_cast<std::ptrdiff_t>(nHalf));
-            if (screens.empty()) GTEST_SKIP() << "no screen in this half";
+        // TVORK_FRESHKEPT_PART (0 .. TVORK_FRESHKEPT_PARTS - 1, two parts
+        // unless it says) takes that part of the group's screens, in the
+        // walk's order.
+        if (const char* pszPart = std::getenv("TVORK_FRESHKEPT_PART"); pszPart && *pszPart) {
+            const char* pszParts = std::getenv("TVORK_FRESHKEPT_PARTS");
+            const int nParts = pszParts && *pszParts ? std::atoi(pszParts) : 2;
+            const int nPart = std::atoi(pszPart);
+            ASSERT_TRUE(nParts > 0 && nPart >= 0 && nPart < nParts) << pszPart << " of " << nParts;
+            const size_t n = screens.size();
+            const auto first = static_cast<std::ptrdiff_t>(n * static_cast<size_t>(nPart) / static_cast<size_t>(nParts));
+            const auto end = static_cast<std::ptrdiff_t>(n * static_cast<size_t>(nPart + 1) / static_cast<size_t>(nParts));
+            screens = std::vector<const WalkScreen*>(screens.begin() + first, screens.begin() + end);
+            if (screens.empty()) GTEST_SKIP() << "no screen in this part";
         }
         if (!bRestart) {
             const int nRounds = CompareKeptWithFresh(screens);
@@ -830,7 +847,7 @@ protected:
     }
 
     // When each request (serial, times sent) was first seen awaited.
-    std::map<std::pair<DWORD, int>, std::chrono::steady_clock::time_point> m_awaitedSince;
+    std::map<DWORD, std::chrono::steady_clock::time_point> m_awaitedSince;
     testsupport::TempDir m_clockDir;
     std::unique_ptr<nettest::HeldClock> m_pClock;
     COLORREF m_heldColors[COLOR_TABLE_SIZE] = {};

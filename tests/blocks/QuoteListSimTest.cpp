@@ -130,13 +130,14 @@ protected:
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
     }
 
-    // 沪A, 深A, 中小板 and 创业板 by their type bits, in the stock list's order.
+    // 沪A, 深A, 中小板 and 创业板 by their type bits.
+    static constexpr int kAllAMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
+    // Their codes in the stock list's order.
     static std::vector<DWORD> AllAShareCodes()
     {
-        const int nMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
         std::vector<DWORD> codes;
         for (CGoods* pGoods : GetDataTables().GetStocks())
-            if (pGoods->m_nTypeMask & nMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+            if (pGoods->m_nTypeMask & kAllAMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
         return codes;
     }
     // The codes as the industry sector 全部A股 the industry menu offers first.
@@ -700,7 +701,7 @@ TEST_F(QuoteListSimTest, ASectorLargerThanOneRequestShowsEveryRowAndRanksItWhole
         CStockListBlock list;
         list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
         list.m_group.m_strName = "A股";
-        list.m_group.m_nTypeMask = nMask;
+        list.m_group.m_nTypeMask = kAllAMask;
         view->m_pList = &list;
         list.Init();
         list.SetRect(0, 0, 1920, 1040);
