@@ -770,7 +770,7 @@ void CChildView::LayoutTickerBlock(int nMode)
 void CChildView::OnPaint(CDC* pDC)
 {
     // The view never erases; in its place the frame returns to its geometry.
-    if (g_pMainFrame && g_pMainFrame->IsWindow()) g_pMainFrame->ApplyWindowSize();
+    if (g_pMainFrame && g_pMainFrame->IsWindow()) g_pMainFrame->KeepWindowSize();
     pDC->SetBkMode(TRANSPARENT);
     DrawAll(pDC);
     ++m_nPaints;

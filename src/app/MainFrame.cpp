@@ -276,13 +276,20 @@ void CMainFrame::ApplyWindowSize()
         GetWindowRect(&rcNow);
         const CRect full = FullGeometry();
         if (rcNow.Width() >= full.Width() && rcNow.Height() >= full.Height()) return;
-        // The window manager holds it maximised already (its button or key)
-        // while its new size and state are still on their way to us: OnSize
-        // takes that state when they come. Placed back now, the frame would
-        // be restored under the user's click.
-        if (IsMaximizedByWindowManager(this) == 1) return;
     }
     PlaceWindow();
+}
+
+void CMainFrame::KeepWindowSize()
+{
+    // The window manager's maximise or restore (its button or key) reaches
+    // its state on the window before the toolkit's state and size: OnSize
+    // takes it when they come. Placed back meanwhile, the frame was put
+    // back in its old state under the user's click.
+    if (!IsWindow() || !IsWindowVisible()) return;
+    const int nByManager = IsMaximizedByWindowManager(this);
+    if (nByManager >= 0 && (nByManager == 1) != (m_bMaximized != FALSE)) return;
+    ApplyWindowSize();
 }
 
 void CMainFrame::PlaceWindow()

@@ -122,6 +122,9 @@ public:
     // Shows the frame the first time, placed at its geometry beforehand.
     void ShowAtStart();
     void ApplyWindowSize();
+    // The same from the view's paint, which leaves a state the window
+    // manager holds and the program not yet to OnSize.
+    void KeepWindowSize();
     void ToggleWindowSize();
     void UpdateMinimumSize();
     static CRect FullGeometry();
