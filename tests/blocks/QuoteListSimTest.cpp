@@ -149,6 +149,16 @@ protected:
                SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005全部A股991005.BLK", bytes);
     }
 
+    // The list shown on the view, then the industry sector 全部A股 chosen
+    // from its industry menu.
+    void ShowAllASector(CStockListBlock& list)
+    {
+        ShowShanghaiA(list);
+        ASSERT_TRUE(WaitForPage());
+        list.BuildIndustryMenu();
+        ASSERT_EQ(list.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+    }
+
     // The Shanghai A list on the view, shown as the view shows a block.
     void ShowShanghaiA(CStockListBlock& list, const CRect& rc = CRect(0, 0, 1920, 1040))
     {
@@ -770,10 +780,7 @@ TEST_F(QuoteListSimTest, ALargeSectorSortedByAnotherFieldOfTheSameFirstPageGetsI
     ASSERT_TRUE(WriteAllASector(codes));
 
     CStockListBlock list;
-    ShowShanghaiA(list);
-    ASSERT_TRUE(WaitForPage());
-    list.BuildIndustryMenu();
-    ASSERT_EQ(list.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+    ASSERT_NO_FATAL_FAILURE(ShowAllASector(list));
     ASSERT_TRUE(list.IsWindowed());
     ASSERT_TRUE(WaitForPage());
     std::vector<std::vector<int>> firstPages;
@@ -818,10 +825,7 @@ TEST_F(QuoteListSimTest, ALargeSectorPlacesEachRecordAtItsCodesRow)
     ASSERT_TRUE(WriteAllASector(codes));
 
     CStockListBlock list;
-    ShowShanghaiA(list);
-    ASSERT_TRUE(WaitForPage());
-    list.BuildIndustryMenu();
-    ASSERT_EQ(list.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+    ASSERT_NO_FATAL_FAILURE(ShowAllASector(list));
     ASSERT_EQ(list.m_group.m_arCodes, codes);
     list.m_group.m_nSortField = GRID_FIELD_INDICATOR;
     list.m_group.m_nSortDir = 0;
