@@ -271,18 +271,10 @@ protected:
     {
         const auto tNow = std::chrono::steady_clock::now();
         std::vector<CQuoteSocket::AwaitedRequest> pending;
-        const std::vector<CQuoteSocket::AwaitedRequest> awaited = View()->m_rDataSocket.AwaitedRequests();
-        // A request answered since starts afresh when it is asked again; one
-        // asked again and again without an answer (a standing request the
-        // held market leaves unanswered) keeps the moment it was first seen,
-        // or every screen with such a request would wait to the limit.
-        for (auto it = m_awaitedSince.begin(); it != m_awaitedSince.end();)
-            it = std::none_of(awaited.begin(), awaited.end(),
-                              [&](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == it->first; })
-                     ? m_awaitedSince.erase(it)
-                     : std::next(it);
-        for (const CQuoteSocket::AwaitedRequest& r : awaited) {
-            const auto seen = m_awaitedSince.try_emplace(r.dwSerial, tNow).first->second;
+        // Each ask counts apart: a page kept for Back asks again under its
+        // old serial when it is shown again, and its reply is on its way.
+        for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
+            const auto seen = m_awaitedSince.try_emplace({r.dwSerial, r.nAsked}, tNow).first->second;
             if (tNow - seen < kUnansweredFor) pending.push_back(r);
         }
         return pending;
@@ -847,7 +839,7 @@ protected:
     }
 
     // When each request (serial, times sent) was first seen awaited.
-    std::map<DWORD, std::chrono::steady_clock::time_point> m_awaitedSince;
+    std::map<std::pair<DWORD, int>, std::chrono::steady_clock::time_point> m_awaitedSince;
     testsupport::TempDir m_clockDir;
     std::unique_ptr<nettest::HeldClock> m_pClock;
     COLORREF m_heldColors[COLOR_TABLE_SIZE] = {};
