@@ -50,6 +50,10 @@ constexpr int kCaptionButtonHeight = 19;
 constexpr UINT TIMER_TRAY_WAIT = 1401;
 // While the frame waits for the window manager to take its minimise back.
 constexpr UINT TIMER_TRAY_RECHECK = 1402;
+// How long a frame shown again from the tray keeps its state against the
+// window manager's: a window manager that takes a window back may first give
+// it another state (restored where it was left maximised).
+constexpr UINT TIMER_TRAY_SETTLE = 1403;
 
 // Which floating windows were visible when the frame went to the tray.
 BOOL g_bTip1Visible = FALSE;
@@ -285,10 +289,14 @@ void CMainFrame::KeepWindowSize()
     // The window manager's maximise or restore (its button or key) reaches
     // its state on the window before the toolkit's state and size: OnSize
     // takes it when they come. Placed back meanwhile, the frame was put
-    // back in its old state under the user's click.
+    // back in its old state under the user's click. A state the toolkit
+    // holds too has been to OnSize already, which passed it by (it came
+    // while the frame was on its way back from the tray or being placed):
+    // no user's, and the frame goes back to its own.
     if (!IsWindow() || !IsWindowVisible()) return;
     const int nByManager = IsMaximizedByWindowManager(this);
-    if (nByManager >= 0 && (nByManager == 1) != (m_bMaximized != FALSE)) return;
+    if (nByManager >= 0 && (nByManager == 1) != (m_bMaximized != FALSE) && (IsZoomed() != FALSE) != (nByManager == 1))
+        return;
     ApplyWindowSize();
 }
 
@@ -432,7 +440,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     // In the tray the window is not on the screen, and the window manager
     // forgets the state of a window it no longer shows: what comes of that
     // is no maximise or restore of the user's.
-    const BOOL bShown = !g_bInTray && !bToTray && IsWindowVisible();
+    const BOOL bShown = !g_bInTray && !bToTray && !m_bBackFromTray && IsWindowVisible();
     if (bShown && !m_bPlacing && !m_bFullScreen && bZoomed != m_bMaximized && (bZoomed || bStateChanged)) {
         // The window manager maximised or restored the frame (its button or
         // its key): the frame takes that geometry. Under a modal dialog it
@@ -497,6 +505,8 @@ void CMainFrame::HideToTray()
         return;
     }
     ShowWindow(SW_HIDE);
+    KillTimer(TIMER_TRAY_SETTLE);
+    m_bBackFromTray = FALSE;
     HideBarsForTray();
     if (g_bInTray) return;
     if (g_bTrayIconPending) {
@@ -517,6 +527,8 @@ void CMainFrame::RestoreFromTray()
     RestoreBarsFromTray();
     m_wndView.SetFocus();
     g_bInTray = FALSE;
+    m_bBackFromTray = TRUE;
+    SetTimer(TIMER_TRAY_SETTLE, 1500);
 }
 
 void CMainFrame::ShowTrayMenu()
@@ -580,6 +592,12 @@ void CMainFrame::OnTimer(UINT nIDEvent)
         if (!m_bTrayWhenBack) return;
         m_bTrayWhenBack = FALSE;
         HideToTray();
+        return;
+    }
+    if (nIDEvent == TIMER_TRAY_SETTLE) {
+        KillTimer(TIMER_TRAY_SETTLE);
+        m_bBackFromTray = FALSE;
+        KeepWindowSize();
         return;
     }
     if (nIDEvent == TIMER_TRAY_RECHECK) {

@@ -184,6 +184,9 @@ public:
 
     // -- the caption strip's buttons in screen coordinates
     void LayoutCaptionButtons();
+    // Whether the frame, shown again from the tray, still settles its state
+    // with the window manager.
+    BOOL IsSettlingFromTray() const { return m_bBackFromTray; }
     // A click in the caption strip at the screen point: the buttons' actions.
     void OnCaptionClick(CPoint ptScreen);
 
@@ -251,6 +254,10 @@ private:
     // Minimised by the window manager: the frame goes to the tray once the
     // window manager has brought it back (TIMER_TRAY_WAIT ends the wait).
     BOOL m_bTrayWhenBack = FALSE;
+    // Shown again from the tray and not yet settled with the window manager
+    // (TIMER_TRAY_SETTLE): a state it gives the window meanwhile is none of
+    // the user's.
+    BOOL m_bBackFromTray = FALSE;
     // Whether the window was maximised at its last size change (the
     // window manager's state).
     BOOL m_bZoomed = FALSE;

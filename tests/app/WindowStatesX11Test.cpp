@@ -121,7 +121,9 @@ protected:
     }
     // The frame in its state, as the program and the window manager know it
     // and at its geometry, once the window manager has settled: shown, in
-    // the state and, restored, at the program's size.
+    // the state and, restored, at the program's size; back from the tray,
+    // once the frame no longer holds its state against the window manager's
+    // (a restore asked before would not be the user's).
     void ExpectState(bool bMaximised, const char* pszAfter)
     {
         const CRect centred = CMainFrame::CentredGeometry();
@@ -133,7 +135,8 @@ protected:
         };
         const bool bSettled = Pump(
             [&] {
-                return (m_pFrame->m_bMaximized != FALSE) == bMaximised && IsMaximisedByWm() == bMaximised &&
+                return !m_pFrame->IsSettlingFromTray() && (m_pFrame->m_bMaximized != FALSE) == bMaximised &&
+                       IsMaximisedByWm() == bMaximised &&
                        m_pFrame->GetSafeHwnd()->isMaximized() == bMaximised && ShownByWm() && sized();
             },
             60000);
@@ -222,7 +225,10 @@ TEST_F(WindowStatesOnDisplay, TheFrameComesBackFromTheTrayInItsState)
     ASSERT_NE(pBar, nullptr);
     QWidget* pStrip = pBar->cornerWidget(Qt::TopRightCorner);
     ASSERT_NE(pStrip, nullptr);
+    // Where the button is drawn now: the rectangles the frame kept from its
+    // last layout may be from before the window manager moved it.
     const auto clickMinimise = [&] {
+        m_pFrame->LayoutCaptionButtons();
         const CPoint pt = m_pFrame->m_rcMinBtn.CenterPoint();
         QTest::mouseClick(pStrip, Qt::LeftButton, Qt::NoModifier, pStrip->mapFromGlobal(QPoint(pt.x, pt.y)));
     };

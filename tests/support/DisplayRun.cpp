@@ -1,6 +1,7 @@
 #include "DisplayRun.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -48,12 +49,19 @@ std::string RunTestsOnDisplay(const std::string& display, const char* pszVar, co
     ChildProcess child;
     *pStatus = -1;
     if (!child.Start("/bin/sh", {"-c", command})) return "the test program did not start";
+    // Each line is passed on as it comes, so that a run that hangs or is
+    // ended shows how far the tests on the display got.
     std::string out, line;
+    const auto take = [&] {
+        out += line + "\n";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    };
     while (!child.WaitExit(10, pStatus)) {
         line = child.ReadLine(100);
-        if (!line.empty()) out += line + "\n";
+        if (!line.empty()) take();
     }
-    for (line = child.ReadLine(100); !line.empty(); line = child.ReadLine(100)) out += line + "\n";
+    for (line = child.ReadLine(100); !line.empty(); line = child.ReadLine(100)) take();
     return out;
 }
 
