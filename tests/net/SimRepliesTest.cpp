@@ -231,6 +231,38 @@ TEST_F(SimReplies, AnUnknownCodeFailsWithTheFailureBit)
     EXPECT_EQ(r.body.size(), 392u);
 }
 
+// The indexes the client's own screens ask for besides the composite ones
+// (the strip's 沪深300 and 深圳100R, the Shenzhen category charts, the fund
+// index, the ChiNext index of its default setting) are quoted, their names
+// and minutes too: a standing request of one is answered, not left waiting.
+TEST_F(SimReplies, TheIndexesOfTheClientsPagesAreQuoted)
+{
+    DWORD dwSerial = 8000;
+    for (const DWORD dwCode : {300u, 1399004u, 1399180u, 1399190u, 1399200u, 1399210u, 1399220u, 1399230u, 1399300u,
+                               1399305u}) {
+        SCOPED_TRACE(dwCode);
+        std::vector<BYTE> body = CodeBody(dwCode);
+        AppendNetWord(body, 3);
+        for (const short nField : {short(-1), short(2), short(24)}) AppendNetWord(body, static_cast<WORD>(nField));
+        Reply quote;
+        ASSERT_TRUE(client.Ask(++dwSerial, 11005, body, quote));
+        EXPECT_EQ(quote.header.wType, 11006);
+        ASSERT_EQ(quote.body.size(), 4u + 4 + 2 + 8 + 4 + 4);
+        EXPECT_EQ(static_cast<DWORD>(quote.body[0] << 24 | quote.body[1] << 16 | quote.body[2] << 8 | quote.body[3]),
+                  dwCode);
+        EXPECT_NE(quote.body[10], 0) << "a name";
+        const int nLast = quote.body[18] << 24 | quote.body[19] << 16 | quote.body[20] << 8 | quote.body[21];
+        EXPECT_GT(nLast, 0) << "a price";
+        std::vector<BYTE> minutes = CodeBody(dwCode);
+        AppendNetWord(minutes, 0);
+        AppendNetLong(minutes, 20240103);
+        Reply chart;
+        ASSERT_TRUE(client.Ask(++dwSerial, 11113, minutes, chart)) << "the index's minutes";
+        EXPECT_FALSE(chart.header.byFlags & REQ_FLAG_FAILED);
+        EXPECT_FALSE(chart.body.empty());
+    }
+}
+
 TEST_F(SimReplies, AStocksQuoteFieldsArePushedAgainWithinTheMinute)
 {
     // The quote panel's request: last price and volume of 600000. The
