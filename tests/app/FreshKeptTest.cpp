@@ -52,6 +52,8 @@
 #include "level2/L2RankBlock.h"
 #include "level2/tick/RadarWnd.h"
 #include "net/AppSession.h"
+#include "net/MessageBodies.h"
+#include "net/SockData.h"
 #include "news/UrlList.h"
 #include "pages/ButtonBarBlock.h"
 #include "pages/PageHost.h"
@@ -76,9 +78,6 @@ const int kHistoryStocks[] = {600000, 600001, 600002, 600004, 600005, 600006, 60
 // How long a screen may take to settle (its replies in, its drawing alike
 // from one look to the next), on a loaded machine too.
 constexpr int kSettleLimitMs = 60000;
-// How long a request may stay unanswered before it is taken for one the
-// server answers only on a change.
-constexpr std::chrono::seconds kUnansweredFor{20};
 // Added to 自选股 one a round.
 const int kAddedStocks[] = {600016, 600019, 600028};
 
@@ -230,6 +229,7 @@ protected:
     // are in and three paints a moment apart draw the same.
     std::vector<std::string> ScreenTexts()
     {
+        const auto tStart = std::chrono::steady_clock::now();
         if (auto* pList = dynamic_cast<CQuoteListBlock*>(View()->m_pBlock))
             Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 20000);
         if (auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock))
@@ -251,6 +251,22 @@ protected:
             // few texts; none at all is no screen drawn yet.
             nSame = bIn && (!now.empty() || !View()->m_pBlock) && now == last ? nSame + 1 : 0;
             pending = PendingRequests();
+            if (std::getenv("TVORK_FRESHKEPT_TRACE")) {
+                ++m_nLooks;
+                if (!bIn) {
+                    ++m_nNotIn;
+                    if (m_nNotIn <= 2) for (const std::string& t : WalkFiguresMissing(check)) std::printf("TRACE   missing %s\n", t.c_str());
+                }
+                if (now != last) {
+                    ++m_nChanged;
+                    if (m_nChanged > 1 && m_nChanged <= 6) std::printf("TRACE   changed:%s\n", Difference(last, now).substr(0, 600).c_str());
+                }
+                if (!pending.empty()) {
+                    ++m_nPendingLooks;
+                    m_strLastPending.clear();
+                    for (const auto& r : pending) m_strLastPending += " " + std::to_string(r.wType) + "#" + std::to_string(r.nAsked);
+                }
+            }
             // A figure's dash may be one whose reply is still coming: such a
             // screen is taken only once it has stood a while longer.
             const bool bDashes = std::any_of(now.begin(), now.end(),
@@ -259,30 +275,64 @@ protected:
             return nSame >= (bDashes ? 8 : 3) && pending.empty();
         }, kSettleLimitMs);
         if (!bSettled) ReportUnsettled("a screen", nSame, pending);
+        TraceScreen(tStart);
         return last;
+    }
+    // TEMP diagnostics
+    void TraceScreen(std::chrono::steady_clock::time_point tStart)
+    {
+        if (!std::getenv("TVORK_FRESHKEPT_TRACE")) return;
+        const auto tNow = std::chrono::steady_clock::now();
+        const double dSecs = std::chrono::duration<double>(tNow - tStart).count();
+        std::string strBlock = View()->m_pBlock ? typeid(*View()->m_pBlock).name() : "none";
+        std::printf("TRACE screen %s took %.1f s (looks %d, not in %d, changed %d, pending %d)\n", strBlock.c_str(), dSecs,
+                    m_nLooks, m_nNotIn, m_nChanged, m_nPendingLooks);
+        if (!m_strLastPending.empty()) std::printf("TRACE   last pending:%s\n", m_strLastPending.substr(0, 300).c_str());
+        m_strLastPending.clear();
+        m_nLooks = m_nNotIn = m_nChanged = m_nPendingLooks = 0;
+        std::map<WORD, int> byType;
+        for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
+            ++byType[r.wType];
+            const double dAge = 99;
+            CSockData* p = View()->m_rDataSocket.GetSockData(r.dwSerial);
+            DWORD dwCode = 0;
+            if (p && p->m_nBodyLen >= 4) dwCode = (DWORD(p->m_pBody[0]) << 24) | (p->m_pBody[1] << 16) | (p->m_pBody[2] << 8) | p->m_pBody[3];
+            static int s_nDumped = 0;
+            if (p && r.wType == 11005 && s_nDumped < 4) {
+                ++s_nDumped;
+                std::string hex;
+                for (int i = 0; i < p->m_nBodyLen && i < 24; ++i) { char b[4]; std::snprintf(b, sizeof b, "%02x", p->m_pBody[i]); hex += b; }
+                std::printf("TRACE   body %s\n", hex.c_str());
+            }
+            if (dAge > 5)
+                std::printf("TRACE   awaited type %u serial %u asked %d answered %d body %d code %u age %.1f reply %d\n", r.wType, r.dwSerial, r.nAsked,
+                            p ? p->m_nAnswered : -1, p ? p->m_nBodyLen : -1, dwCode, dAge, p ? p->m_bReply : -1);
+        }
+        std::string strTypes;
+        for (const auto& [t, n] : byType) strTypes += " " + std::to_string(t) + "x" + std::to_string(n);
+        std::printf("TRACE   awaited now:%s; records %d\n", strTypes.c_str(), View()->m_rDataSocket.GetRecordCount());
+        std::fflush(stdout);
     }
 
     // The requests still on their way: a figure whose reply has not come
-    // may read as one ("0" for a market's counts). One the server leaves
-    // unanswered (a standing request it answers on a change, the market
-    // held) counts for a while from the moment it was first seen awaited,
-    // over the screens.
+    // may read as one ("0" for a market's counts). The server answers each
+    // request it is sent, a standing one at once and again on a change;
+    // each ask counts apart (a page kept for Back asks again under its old
+    // serial when it is shown again, and its reply is on its way). The
+    // sector-file update alone is answered only when the server holds a
+    // newer package than the one installed (after the start again, none):
+    // the program waits for it a few seconds at the login, no screen does.
     std::vector<CQuoteSocket::AwaitedRequest> PendingRequests()
     {
-        const auto tNow = std::chrono::steady_clock::now();
-        std::vector<CQuoteSocket::AwaitedRequest> pending;
-        // Each ask counts apart: a page kept for Back asks again under its
-        // old serial when it is shown again, and its reply is on its way.
-        for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
-            const auto seen = m_awaitedSince.try_emplace({r.dwSerial, r.nAsked}, tNow).first->second;
-            if (tNow - seen < kUnansweredFor) pending.push_back(r);
-        }
+        std::vector<CQuoteSocket::AwaitedRequest> pending = View()->m_rDataSocket.AwaitedRequests();
+        std::erase_if(pending, [](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == SERIAL_GROUP_UPDATE; });
         return pending;
     }
     static void ReportUnsettled(const char* pszWhat, int nSame, const std::vector<CQuoteSocket::AwaitedRequest>& pending)
     {
         std::string strPending;
-        for (const CQuoteSocket::AwaitedRequest& r : pending) strPending += " " + std::to_string(r.wType);
+        for (const CQuoteSocket::AwaitedRequest& r : pending)
+            strPending += " " + std::to_string(r.wType) + " (serial " + std::to_string(r.dwSerial) + ")";
         std::printf("fresh-kept: %s taken unsettled at the limit (%d drawings alike; awaited:%s)\n", pszWhat, nSame,
                     strPending.c_str());
         std::fflush(stdout);
@@ -783,8 +833,6 @@ protected:
         GetPrivateProfileString("User", "Color", DEFAULT_COLOR_SCHEME, buffer, sizeof(buffer), theApp.GetIniFile());
         g_strColorScheme = buffer;
         LoadColorScheme(g_strColorScheme, g_colorTable);
-        // A new connection numbers its requests anew.
-        m_awaitedSince.clear();
         ASSERT_NE(MakeFrame(), nullptr);
         ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
         ASSERT_TRUE(Pump([&] { return GetDataTables().m_nTradeDate > 0; }, 15000));
@@ -838,8 +886,8 @@ protected:
         }
     }
 
-    // When each request (serial, times sent) was first seen awaited.
-    std::map<std::pair<DWORD, int>, std::chrono::steady_clock::time_point> m_awaitedSince;
+    int m_nLooks = 0, m_nNotIn = 0, m_nChanged = 0, m_nPendingLooks = 0;
+    std::string m_strLastPending;
     testsupport::TempDir m_clockDir;
     std::unique_ptr<nettest::HeldClock> m_pClock;
     COLORREF m_heldColors[COLOR_TABLE_SIZE] = {};
