@@ -263,6 +263,38 @@ TEST_F(SimReplies, TheIndexesOfTheClientsPagesAreQuoted)
     }
 }
 
+// Bars asked past the oldest one a series holds (a chart that scrolled to
+// the start of its history, the index bars beside a stock's) are answered
+// with the series' total and no bar, not left waiting.
+TEST_F(SimReplies, BarsAskedPastTheHistoryAreAnsweredWithNone)
+{
+    DWORD dwSerial = 8100;
+    for (const auto& [wType, dwCode] : {std::pair{WORD(11103), 1u}, std::pair{WORD(11106), 600000u}}) {
+        SCOPED_TRACE(wType);
+        int nTotal = 0;
+        for (const int nSkip : {0, 30000}) {
+            std::vector<BYTE> body = CodeBody(dwCode);
+            AppendNetWord(body, 1);    // the day period
+            AppendNetWord(body, 10);   // bars
+            AppendNetWord(body, static_cast<WORD>(nSkip));
+            Reply r;
+            ASSERT_TRUE(client.Ask(++dwSerial, wType, body, r)) << "skipping " << nSkip;
+            EXPECT_EQ(r.header.wType, wType + 1);
+            ASSERT_GE(r.body.size(), 17u);
+            const int nCount = r.body[15] << 8 | r.body[16];
+            if (nSkip == 0) {
+                nTotal = r.body[11] << 8 | r.body[12];
+                EXPECT_EQ(nCount, 10);
+                continue;
+            }
+            EXPECT_EQ(r.body[11] << 8 | r.body[12], nTotal) << "the total";
+            EXPECT_EQ(nCount, 0);
+            EXPECT_EQ(r.body.size(), 17u);
+        }
+        EXPECT_GT(nTotal, 10);
+    }
+}
+
 TEST_F(SimReplies, AStocksQuoteFieldsArePushedAgainWithinTheMinute)
 {
     // The quote panel's request: last price and volume of 600000. The
