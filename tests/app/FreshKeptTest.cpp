@@ -225,9 +225,14 @@ protected:
         ASSERT_TRUE(list.SaveFormulas());
     }
 
+    // How long a screen is waited for: until it stands, to be set beside
+    // another; or only until it has shown what it asked for, to be left.
+    enum class Wait { Settled, Shown };
+
     // The texts the view draws on its screen's area, once its rows or bars
-    // are in and three paints a moment apart draw the same.
-    std::vector<std::string> ScreenTexts()
+    // are in, no request is on its way and three paints a moment apart draw
+    // the same (eight with a dash; two paints for a screen only shown).
+    std::vector<std::string> ScreenTexts(Wait wait = Wait::Settled)
     {
         const auto tStart = std::chrono::steady_clock::now();
         if (auto* pList = dynamic_cast<CQuoteListBlock*>(View()->m_pBlock))
@@ -272,7 +277,7 @@ protected:
             const bool bDashes = std::any_of(now.begin(), now.end(),
                                              [](const std::string& t) { return t.find("—") != std::string::npos; });
             last = std::move(now);
-            return nSame >= (bDashes ? 8 : 3) && pending.empty();
+            return nSame >= (wait == Wait::Shown ? 2 : bDashes ? 8 : 3) && pending.empty();
         }, kSettleLimitMs);
         if (!bSettled) ReportUnsettled("a screen", nSame, pending);
         TraceScreen(tStart);
@@ -360,7 +365,7 @@ protected:
     {
         View()->ClearScreens();
         View()->RunKeyCommand("60");
-        (void)ScreenTexts();
+        (void)ScreenTexts(Wait::Shown);
         GetPicPageSetup() = PicPageSetup();
     }
 
@@ -664,7 +669,7 @@ protected:
         for (const std::string& strScreen : {std::string(kColumnsScreen), kPaneScreen}) {
             const WalkScreen& s = ScreenNamed(strScreen);
             ASSERT_EQ(s.open(*m_pFrame), ScreenOpened::Yes) << strScreen;
-            (void)ScreenTexts();
+            (void)ScreenTexts(Wait::Shown);
             opened.emplace_back(&s, View()->m_pBlock);
             if (strScreen == kColumnsScreen) {
                 ASSERT_NO_FATAL_FAILURE(ChangeColumns(nRound));
@@ -717,7 +722,7 @@ protected:
                 if (result == ScreenOpened::Absent) continue;
                 EXPECT_EQ(result, ScreenOpened::Yes) << GbkToUtf8(CString(screens[i]->strName.c_str()));
                 if (result != ScreenOpened::Yes) return -1;
-                (void)ScreenTexts();
+                (void)ScreenTexts(Wait::Shown);
                 opened.emplace_back(screens[i], View()->m_pBlock);
             }
             MakeChanges(static_cast<int>(nRound), opened);
@@ -792,7 +797,7 @@ protected:
             View()->RunKeyCommand(pszIndex);
             const CGoods* pIndex = theApp.FindStock(pszIndex[0] == '0' ? FULLCODE_SH_INDEX : FULLCODE_SZ_INDEX);
             EXPECT_TRUE(Pump([&] { return pIndex && pIndex->GetFieldValue(FIELD_LAST) > 0; }, 15000)) << pszIndex;
-            (void)ScreenTexts();
+            (void)ScreenTexts(Wait::Shown);
         }
         std::map<std::string, std::vector<std::string>> out;
         for (const WalkScreen* s : screens) {
