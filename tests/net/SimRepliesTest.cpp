@@ -295,6 +295,26 @@ TEST_F(SimReplies, BarsAskedPastTheHistoryAreAnsweredWithNone)
     }
 }
 
+// A standing index quote is pushed again as the index moves, never the same
+// answer twice in a row (300 ticker entries of one index would otherwise be
+// sent again on every push however still the market stands).
+TEST_F(SimReplies, AnIndexQuoteIsPushedOnlyWhenItMoved)
+{
+    std::vector<BYTE> body = CodeBody(1);
+    AppendNetWord(body, 2);
+    AppendNetWord(body, 2);   // the last value
+    AppendNetWord(body, 5);   // the volume
+    Reply last;
+    ASSERT_TRUE(client.Ask(4343, 11005, body, last));
+    ASSERT_EQ(last.header.wType, 11006);
+    for (int i = 0; i < 3; ++i) {
+        Reply next;
+        ASSERT_TRUE(client.Await(4343, next)) << "push " << i + 1 << " of the moving index";
+        EXPECT_NE(next.body, last.body) << "push " << i + 1 << " repeats the answer before it";
+        last = std::move(next);
+    }
+}
+
 TEST_F(SimReplies, AStocksQuoteFieldsArePushedAgainWithinTheMinute)
 {
     // The quote panel's request: last price and volume of 600000. The
