@@ -53,7 +53,6 @@
 #include "level2/tick/RadarWnd.h"
 #include "net/AppSession.h"
 #include "net/MessageBodies.h"
-#include "net/SockData.h"
 #include "news/UrlList.h"
 #include "pages/ButtonBarBlock.h"
 #include "pages/PageHost.h"
@@ -234,7 +233,6 @@ protected:
     // the same (eight with a dash; two paints for a screen only shown).
     std::vector<std::string> ScreenTexts(Wait wait = Wait::Settled)
     {
-        const auto tStart = std::chrono::steady_clock::now();
         if (auto* pList = dynamic_cast<CQuoteListBlock*>(View()->m_pBlock))
             Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 20000);
         if (auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock))
@@ -256,22 +254,6 @@ protected:
             // few texts; none at all is no screen drawn yet.
             nSame = bIn && (!now.empty() || !View()->m_pBlock) && now == last ? nSame + 1 : 0;
             pending = PendingRequests();
-            if (std::getenv("TVORK_FRESHKEPT_TRACE")) {
-                ++m_nLooks;
-                if (!bIn) {
-                    ++m_nNotIn;
-                    if (m_nNotIn <= 2) for (const std::string& t : WalkFiguresMissing(check)) std::printf("TRACE   missing %s\n", t.c_str());
-                }
-                if (now != last) {
-                    ++m_nChanged;
-                    if (m_nChanged > 1 && m_nChanged <= 6) std::printf("TRACE   changed:%s\n", Difference(last, now).substr(0, 600).c_str());
-                }
-                if (!pending.empty()) {
-                    ++m_nPendingLooks;
-                    m_strLastPending.clear();
-                    for (const auto& r : pending) m_strLastPending += " " + std::to_string(r.wType) + "#" + std::to_string(r.nAsked);
-                }
-            }
             // A figure's dash may be one whose reply is still coming: such a
             // screen is taken only once it has stood a while longer.
             const bool bDashes = std::any_of(now.begin(), now.end(),
@@ -280,43 +262,7 @@ protected:
             return nSame >= (wait == Wait::Shown ? 2 : bDashes ? 8 : 3) && pending.empty();
         }, kSettleLimitMs);
         if (!bSettled) ReportUnsettled("a screen", nSame, pending);
-        TraceScreen(tStart);
         return last;
-    }
-    // TEMP diagnostics
-    void TraceScreen(std::chrono::steady_clock::time_point tStart)
-    {
-        if (!std::getenv("TVORK_FRESHKEPT_TRACE")) return;
-        const auto tNow = std::chrono::steady_clock::now();
-        const double dSecs = std::chrono::duration<double>(tNow - tStart).count();
-        std::string strBlock = View()->m_pBlock ? typeid(*View()->m_pBlock).name() : "none";
-        std::printf("TRACE screen %s took %.1f s (looks %d, not in %d, changed %d, pending %d)\n", strBlock.c_str(), dSecs,
-                    m_nLooks, m_nNotIn, m_nChanged, m_nPendingLooks);
-        if (!m_strLastPending.empty()) std::printf("TRACE   last pending:%s\n", m_strLastPending.substr(0, 300).c_str());
-        m_strLastPending.clear();
-        m_nLooks = m_nNotIn = m_nChanged = m_nPendingLooks = 0;
-        std::map<WORD, int> byType;
-        for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
-            ++byType[r.wType];
-            const double dAge = 99;
-            CSockData* p = View()->m_rDataSocket.GetSockData(r.dwSerial);
-            DWORD dwCode = 0;
-            if (p && p->m_nBodyLen >= 4) dwCode = (DWORD(p->m_pBody[0]) << 24) | (p->m_pBody[1] << 16) | (p->m_pBody[2] << 8) | p->m_pBody[3];
-            static int s_nDumped = 0;
-            if (p && r.wType == 11005 && s_nDumped < 4) {
-                ++s_nDumped;
-                std::string hex;
-                for (int i = 0; i < p->m_nBodyLen && i < 24; ++i) { char b[4]; std::snprintf(b, sizeof b, "%02x", p->m_pBody[i]); hex += b; }
-                std::printf("TRACE   body %s\n", hex.c_str());
-            }
-            if (dAge > 5)
-                std::printf("TRACE   awaited type %u serial %u asked %d answered %d body %d code %u age %.1f reply %d\n", r.wType, r.dwSerial, r.nAsked,
-                            p ? p->m_nAnswered : -1, p ? p->m_nBodyLen : -1, dwCode, dAge, p ? p->m_bReply : -1);
-        }
-        std::string strTypes;
-        for (const auto& [t, n] : byType) strTypes += " " + std::to_string(t) + "x" + std::to_string(n);
-        std::printf("TRACE   awaited now:%s; records %d\n", strTypes.c_str(), View()->m_rDataSocket.GetRecordCount());
-        std::fflush(stdout);
     }
 
     // The requests still on their way: a figure whose reply has not come
@@ -891,8 +837,6 @@ protected:
         }
     }
 
-    int m_nLooks = 0, m_nNotIn = 0, m_nChanged = 0, m_nPendingLooks = 0;
-    std::string m_strLastPending;
     testsupport::TempDir m_clockDir;
     std::unique_ptr<nettest::HeldClock> m_pClock;
     COLORREF m_heldColors[COLOR_TABLE_SIZE] = {};
