@@ -158,8 +158,11 @@ void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const 
     const size_t nHead = 17, nEntry = bIndexReply ? 32 : 48;
     const int nPer = static_cast<int>((static_cast<size_t>(MAX_BODY_SIZE) - nHead) / nEntry);
     const double dPreClose = s ? s->dPreClose : 0;
-    for (int at = nFirst; at < nEnd; at += nPer) {
-        const int n = std::min(nPer, nEnd - at);
+    // A request of bars the series does not hold (skipped past its oldest
+    // one) is answered all the same: its total and no bar.
+    const bool bNoBar = nFirst >= nEnd && !pLast;
+    for (int at = nFirst; at < nEnd || (bNoBar && at == nFirst); at += nPer) {
+        const int n = std::max(0, std::min(nPer, nEnd - at));
         std::vector<BYTE> out;
         PutLong(out, req.nFullCode);
         PutShort(out, req.nPeriod);

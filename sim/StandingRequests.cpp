@@ -102,7 +102,7 @@ int ToWireValue(short nField, double dValue)
     return static_cast<int>(std::clamp(dRaw, -2147483648.0, 2147483647.0));
 }
 
-void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req)
+void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req, bool bPush)
 {
     CGoods g;
     if (!SimQuoteOf(server, req.nFullCode, g)) return;
@@ -116,7 +116,9 @@ void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, con
         if (f == -1) out.insert(out.end(), g.m_szName, g.m_szName + GOODS_NAME_SIZE);
         else AppendNetLong(out, static_cast<DWORD>(ToWireValue(g, f)));
     }
+    if (bPush && out == req.lastAnswer) return;
     server.Send(conn, dwSerial, MSG_INDEX_QUOTE_REPLY, 0, out);
+    req.lastAnswer = std::move(out);
 }
 
 void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req)
@@ -294,7 +296,7 @@ void PushStanding(CSimServer& server, SimConnection& conn)
 {
     for (auto& [serial, p] : conn.standing) {
         switch (p->wType) {
-        case 11005: SendIndexQuote(server, conn, serial, *p); break;
+        case 11005: SendIndexQuote(server, conn, serial, *p, true); break;
         case 11020: SendMarketStats(server, conn, serial, *p); break;
         case 11107: SendRankLists(server, conn, serial, *p); break;
         case 11108: SendTopLists(server, conn, serial, *p); break;

@@ -24,6 +24,7 @@ struct StandingRequest
     std::vector<int> ranked;    // 11107, 11108: the ranked rows (RankKey), table by table
     CSentPage sent;             // 11107, 11108: the rows the client holds
     size_t nTradesSent = 0;     // 30009
+    std::vector<BYTE> lastAnswer;  // 11005: its body, not pushed again unchanged
 };
 
 // A row of a ranking table: its table and its stock in one key.
@@ -48,7 +49,9 @@ int ToWireValue(short nField, double dValue);
 int ToWireValue(CGoods& goods, short nField);
 
 // The answers, also used by the pushes.
-void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req);
+// A push (bPush) of a quote that has not moved since its last answer sends
+// nothing.
+void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req, bool bPush = false);
 void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req);
 void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req);
 void SendTopLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req);

@@ -107,14 +107,17 @@ CUniverse::CUniverse(unsigned nSeed, int nCount, int nDate)
         {1399005, "中小板指", 6500},  {1399006, "创业板指", 2100}, {1399106, "深证综指", 1900},
         {1399107, "深证A指", 2000},   {1399108, "深证B指", 1100},
     };
-    for (const Index& ix : kIndexes) {
-        SimStock s;
-        s.nFullCode = ix.nFullCode;
-        s.strName = ix.pszName;
-        s.dPreClose = ix.dClose * (0.95 + 0.1 * SimUnit(SimHash(nSeed, ix.nFullCode)));
-        s.bIndex = true;
-        m_stocks.push_back(s);
-    }
+    auto addIndexes = [&](const auto& table) {
+        for (const Index& ix : table) {
+            SimStock s;
+            s.nFullCode = ix.nFullCode;
+            s.strName = ix.pszName;
+            s.dPreClose = ix.dClose * (0.95 + 0.1 * SimUnit(SimHash(nSeed, ix.nFullCode)));
+            s.bIndex = true;
+            m_stocks.push_back(s);
+        }
+    };
+    addIndexes(kIndexes);
 
     // The fixed boards; the A-share boards take whatever brings the universe
     // to the wanted size.
@@ -155,6 +158,17 @@ CUniverse::CUniverse(unsigned nSeed, int nCount, int nDate)
     };
     for (const Board& b : kFixed) addBoard(b);
     for (const Board& b : kShares) addBoard(b);
+    // The indexes the client's own pages and strip name besides (沪深300,
+    // the Shenzhen category and fund indexes, the ChiNext index of its
+    // setting): taken apart from the wanted size, so that the boards keep
+    // their codes.
+    static const Index kPageIndexes[] = {
+        {300, "沪深300", 3300},        {1399004, "深圳100R", 4000}, {1399180, "深农林指", 1500},
+        {1399190, "深采掘指", 1800},   {1399200, "深制造指", 1300}, {1399210, "深水电指", 1100},
+        {1399220, "深建筑指", 1200},   {1399230, "深运输指", 1400}, {1399300, "创业指数", 2100},
+        {1399305, "深基金指", 3800},
+    };
+    addIndexes(kPageIndexes);
     MakeSectors(nSeed);
     std::sort(m_stocks.begin(), m_stocks.end(),
               [](const SimStock& a, const SimStock& b) { return a.nFullCode < b.nFullCode; });

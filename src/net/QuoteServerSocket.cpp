@@ -177,7 +177,10 @@ void CQuoteServerSocket::OnRawPacket(const BYTE* pMessage, int nLength)
     if (nLength < REQ_HEADER_SIZE) return;
     ReqHeader header;
     ParseReqHeader(header, pMessage);
-    if (DispatchControl(header, pMessage, nLength)) return;
+    if (DispatchControl(header, pMessage, nLength)) {
+        NoteAnswered(header.dwSerial);
+        return;
+    }
     // The drain runs on this thread too: a full ring is drained now rather
     // than waited on.
     if (m_ring.IsFull()) DrainRing();
@@ -212,7 +215,10 @@ void CQuoteServerSocket::OnPacket()
     if (m_nMsgLen < REQ_HEADER_SIZE) return;
     ReqHeader header;
     ParseReqHeader(header, m_pRecvBuf);
-    if (DispatchControl(header, m_pRecvBuf, m_nMsgLen)) return;
+    if (DispatchControl(header, m_pRecvBuf, m_nMsgLen)) {
+        NoteAnswered(header.dwSerial);
+        return;
+    }
     std::span<const BYTE> body = BodyOf(m_pRecvBuf, m_nMsgLen);
     CSockData* pData = GetSockData(header.dwSerial);
     if (pData) pData->OnReply(body.data(), static_cast<short>(body.size()));

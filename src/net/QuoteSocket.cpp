@@ -150,6 +150,12 @@ std::vector<CQuoteSocket::AwaitedRequest> CQuoteSocket::AwaitedRequests() const
     return awaited;
 }
 
+void CQuoteSocket::NoteAnswered(DWORD dwSerial)
+{
+    CSingleLock lock(&m_recordsLock, TRUE);
+    if (CSockData* p = GetSockData(dwSerial)) p->m_nAnswered = p->m_nAsked;
+}
+
 BOOL CQuoteSocket::HoldsSerial(DWORD dwSerial) const
 {
     CSingleLock lock(&m_recordsLock, TRUE);

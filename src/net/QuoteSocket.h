@@ -109,6 +109,10 @@ protected:
 
     // Asks for read, write and close notifications.
     void AskNotifications();
+    // A reply the socket handles itself (login, server time, a download
+    // step), not kept in its record, answers the record of its serial all
+    // the same.
+    void NoteAnswered(DWORD dwSerial);
     // The proxy steps of a successful connect: the TCP connection to the
     // proxy starts the negotiation (reported), the ready tunnel ends it. TRUE
     // when the server's own protocol may start: no proxy, or the tunnel ready.

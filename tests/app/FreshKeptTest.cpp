@@ -52,6 +52,7 @@
 #include "level2/L2RankBlock.h"
 #include "level2/tick/RadarWnd.h"
 #include "net/AppSession.h"
+#include "net/MessageBodies.h"
 #include "news/UrlList.h"
 #include "pages/ButtonBarBlock.h"
 #include "pages/PageHost.h"
@@ -76,9 +77,6 @@ const int kHistoryStocks[] = {600000, 600001, 600002, 600004, 600005, 600006, 60
 // How long a screen may take to settle (its replies in, its drawing alike
 // from one look to the next), on a loaded machine too.
 constexpr int kSettleLimitMs = 60000;
-// How long a request may stay unanswered before it is taken for one the
-// server answers only on a change.
-constexpr std::chrono::seconds kUnansweredFor{20};
 // Added to 自选股 one a round.
 const int kAddedStocks[] = {600016, 600019, 600028};
 
@@ -226,9 +224,14 @@ protected:
         ASSERT_TRUE(list.SaveFormulas());
     }
 
+    // How long a screen is waited for: until it stands, to be set beside
+    // another; or only until it has shown what it asked for, to be left.
+    enum class Wait { Settled, Shown };
+
     // The texts the view draws on its screen's area, once its rows or bars
-    // are in and three paints a moment apart draw the same.
-    std::vector<std::string> ScreenTexts()
+    // are in, no request is on its way and three paints a moment apart draw
+    // the same (eight with a dash; two paints for a screen only shown).
+    std::vector<std::string> ScreenTexts(Wait wait = Wait::Settled)
     {
         if (auto* pList = dynamic_cast<CQuoteListBlock*>(View()->m_pBlock))
             Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 20000);
@@ -256,33 +259,31 @@ protected:
             const bool bDashes = std::any_of(now.begin(), now.end(),
                                              [](const std::string& t) { return t.find("—") != std::string::npos; });
             last = std::move(now);
-            return nSame >= (bDashes ? 8 : 3) && pending.empty();
+            return nSame >= (wait == Wait::Shown ? 2 : bDashes ? 8 : 3) && pending.empty();
         }, kSettleLimitMs);
         if (!bSettled) ReportUnsettled("a screen", nSame, pending);
         return last;
     }
 
     // The requests still on their way: a figure whose reply has not come
-    // may read as one ("0" for a market's counts). One the server leaves
-    // unanswered (a standing request it answers on a change, the market
-    // held) counts for a while from the moment it was first seen awaited,
-    // over the screens.
+    // may read as one ("0" for a market's counts). The server answers each
+    // request it is sent, a standing one at once and again on a change;
+    // each ask counts apart (a page kept for Back asks again under its old
+    // serial when it is shown again, and its reply is on its way). The
+    // sector-file update alone is answered only when the server holds a
+    // newer package than the one installed (after the start again, none):
+    // the program waits for it a few seconds at the login, no screen does.
     std::vector<CQuoteSocket::AwaitedRequest> PendingRequests()
     {
-        const auto tNow = std::chrono::steady_clock::now();
-        std::vector<CQuoteSocket::AwaitedRequest> pending;
-        // Each ask counts apart: a page kept for Back asks again under its
-        // old serial when it is shown again, and its reply is on its way.
-        for (const CQuoteSocket::AwaitedRequest& r : View()->m_rDataSocket.AwaitedRequests()) {
-            const auto seen = m_awaitedSince.try_emplace({r.dwSerial, r.nAsked}, tNow).first->second;
-            if (tNow - seen < kUnansweredFor) pending.push_back(r);
-        }
+        std::vector<CQuoteSocket::AwaitedRequest> pending = View()->m_rDataSocket.AwaitedRequests();
+        std::erase_if(pending, [](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == SERIAL_GROUP_UPDATE; });
         return pending;
     }
     static void ReportUnsettled(const char* pszWhat, int nSame, const std::vector<CQuoteSocket::AwaitedRequest>& pending)
     {
         std::string strPending;
-        for (const CQuoteSocket::AwaitedRequest& r : pending) strPending += " " + std::to_string(r.wType);
+        for (const CQuoteSocket::AwaitedRequest& r : pending)
+            strPending += " " + std::to_string(r.wType) + " (serial " + std::to_string(r.dwSerial) + ")";
         std::printf("fresh-kept: %s taken unsettled at the limit (%d drawings alike; awaited:%s)\n", pszWhat, nSame,
                     strPending.c_str());
         std::fflush(stdout);
@@ -310,7 +311,7 @@ protected:
     {
         View()->ClearScreens();
         View()->RunKeyCommand("60");
-        (void)ScreenTexts();
+        (void)ScreenTexts(Wait::Shown);
         GetPicPageSetup() = PicPageSetup();
     }
 
@@ -614,7 +615,7 @@ protected:
         for (const std::string& strScreen : {std::string(kColumnsScreen), kPaneScreen}) {
             const WalkScreen& s = ScreenNamed(strScreen);
             ASSERT_EQ(s.open(*m_pFrame), ScreenOpened::Yes) << strScreen;
-            (void)ScreenTexts();
+            (void)ScreenTexts(Wait::Shown);
             opened.emplace_back(&s, View()->m_pBlock);
             if (strScreen == kColumnsScreen) {
                 ASSERT_NO_FATAL_FAILURE(ChangeColumns(nRound));
@@ -667,7 +668,7 @@ protected:
                 if (result == ScreenOpened::Absent) continue;
                 EXPECT_EQ(result, ScreenOpened::Yes) << GbkToUtf8(CString(screens[i]->strName.c_str()));
                 if (result != ScreenOpened::Yes) return -1;
-                (void)ScreenTexts();
+                (void)ScreenTexts(Wait::Shown);
                 opened.emplace_back(screens[i], View()->m_pBlock);
             }
             MakeChanges(static_cast<int>(nRound), opened);
@@ -742,7 +743,7 @@ protected:
             View()->RunKeyCommand(pszIndex);
             const CGoods* pIndex = theApp.FindStock(pszIndex[0] == '0' ? FULLCODE_SH_INDEX : FULLCODE_SZ_INDEX);
             EXPECT_TRUE(Pump([&] { return pIndex && pIndex->GetFieldValue(FIELD_LAST) > 0; }, 15000)) << pszIndex;
-            (void)ScreenTexts();
+            (void)ScreenTexts(Wait::Shown);
         }
         std::map<std::string, std::vector<std::string>> out;
         for (const WalkScreen* s : screens) {
@@ -783,8 +784,6 @@ protected:
         GetPrivateProfileString("User", "Color", DEFAULT_COLOR_SCHEME, buffer, sizeof(buffer), theApp.GetIniFile());
         g_strColorScheme = buffer;
         LoadColorScheme(g_strColorScheme, g_colorTable);
-        // A new connection numbers its requests anew.
-        m_awaitedSince.clear();
         ASSERT_NE(MakeFrame(), nullptr);
         ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
         ASSERT_TRUE(Pump([&] { return GetDataTables().m_nTradeDate > 0; }, 15000));
@@ -838,8 +837,6 @@ protected:
         }
     }
 
-    // When each request (serial, times sent) was first seen awaited.
-    std::map<std::pair<DWORD, int>, std::chrono::steady_clock::time_point> m_awaitedSince;
     testsupport::TempDir m_clockDir;
     std::unique_ptr<nettest::HeldClock> m_pClock;
     COLORREF m_heldColors[COLOR_TABLE_SIZE] = {};

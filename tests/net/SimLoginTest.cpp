@@ -167,6 +167,42 @@ TEST_F(SimLogin, RingModeHandlesControlMessagesAtOnceAndDataOnTheDrain)
     EXPECT_GT(view->m_nDataArrived, arrived);
 }
 
+// The replies the socket handles itself - the login reply, the server
+// time, a download step's - answer their requests as a data reply does: once
+// they are in, no request stands awaited, read at once or from the ring.
+TEST_F(SimLogin, ControlRepliesAnswerTheirRequests)
+{
+    ASSERT_TRUE(StartSim());
+    constexpr DWORD kStepSerial = 4444;
+    for (const BOOL bRing : {FALSE, TRUE}) {
+        SCOPED_TRACE(bRing ? "ring" : "direct");
+        view = std::make_unique<TestView>();
+        GetAppSession().m_bDrawBuffer = bRing;
+        ASSERT_TRUE(LogIn());
+        auto* pStep = new CSockData;
+        pStep->m_header.dwSerial = kStepSerial;
+        pStep->m_header.wType = MSG_STOCK_CODES;
+        view->m_data.AddSockData(pStep);
+        view->m_bJobRunning = TRUE;
+        view->m_dwJobSerial = kStepSerial;
+        view->m_data.SendSockData(kStepSerial);
+        std::string strAwaited;
+        const bool bAnswered = PumpUntil([&] {
+            strAwaited.clear();
+            for (const CQuoteSocket::AwaitedRequest& r : view->m_data.AwaitedRequests())
+                strAwaited += " " + std::to_string(r.wType) + "/" + std::to_string(r.dwSerial);
+            return !view->m_jobReplies.empty() && strAwaited.empty();
+        });
+        EXPECT_TRUE(bAnswered) << "awaited:" << strAwaited << ", " << view->m_jobReplies.size() << " step replies";
+        EXPECT_GE(pStep->m_nAsked, 1);
+        ASSERT_NE(view->m_data.GetSockData(SERIAL_LOGIN), nullptr);
+        EXPECT_EQ(view->m_data.GetSockData(SERIAL_LOGIN)->m_nAnswered, 1) << "the login";
+        ASSERT_NE(view->m_data.GetSockData(SERIAL_SERVER_TIME), nullptr);
+        EXPECT_EQ(view->m_data.GetSockData(SERIAL_SERVER_TIME)->m_nAnswered, 1) << "the server time";
+    }
+    GetAppSession().m_bDrawBuffer = FALSE;
+}
+
 TEST_F(SimLogin, AnUnknownUserAndAMissingAuthenticationServer)
 {
     ASSERT_TRUE(StartSim());

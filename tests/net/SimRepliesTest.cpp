@@ -231,6 +231,90 @@ TEST_F(SimReplies, AnUnknownCodeFailsWithTheFailureBit)
     EXPECT_EQ(r.body.size(), 392u);
 }
 
+// The indexes the client's own screens ask for besides the composite ones
+// (the strip's 沪深300 and 深圳100R, the Shenzhen category charts, the fund
+// index, the ChiNext index of its default setting) are quoted, their names
+// and minutes too: a standing request of one is answered, not left waiting.
+TEST_F(SimReplies, TheIndexesOfTheClientsPagesAreQuoted)
+{
+    DWORD dwSerial = 8000;
+    for (const DWORD dwCode : {300u, 1399004u, 1399180u, 1399190u, 1399200u, 1399210u, 1399220u, 1399230u, 1399300u,
+                               1399305u}) {
+        SCOPED_TRACE(dwCode);
+        std::vector<BYTE> body = CodeBody(dwCode);
+        AppendNetWord(body, 3);
+        for (const short nField : {short(-1), short(2), short(24)}) AppendNetWord(body, static_cast<WORD>(nField));
+        Reply quote;
+        ASSERT_TRUE(client.Ask(++dwSerial, 11005, body, quote));
+        EXPECT_EQ(quote.header.wType, 11006);
+        ASSERT_EQ(quote.body.size(), 4u + 4 + 2 + 8 + 4 + 4);
+        EXPECT_EQ(static_cast<DWORD>(quote.body[0] << 24 | quote.body[1] << 16 | quote.body[2] << 8 | quote.body[3]),
+                  dwCode);
+        EXPECT_NE(quote.body[10], 0) << "a name";
+        const int nLast = quote.body[18] << 24 | quote.body[19] << 16 | quote.body[20] << 8 | quote.body[21];
+        EXPECT_GT(nLast, 0) << "a price";
+        std::vector<BYTE> minutes = CodeBody(dwCode);
+        AppendNetWord(minutes, 0);
+        AppendNetLong(minutes, 20240103);
+        Reply chart;
+        ASSERT_TRUE(client.Ask(++dwSerial, 11113, minutes, chart)) << "the index's minutes";
+        EXPECT_FALSE(chart.header.byFlags & REQ_FLAG_FAILED);
+        EXPECT_FALSE(chart.body.empty());
+    }
+}
+
+// Bars asked past the oldest one a series holds (a chart that scrolled to
+// the start of its history, the index bars beside a stock's) are answered
+// with the series' total and no bar, not left waiting.
+TEST_F(SimReplies, BarsAskedPastTheHistoryAreAnsweredWithNone)
+{
+    DWORD dwSerial = 8100;
+    for (const auto& [wType, dwCode] : {std::pair{WORD(11103), 1u}, std::pair{WORD(11106), 600000u}}) {
+        SCOPED_TRACE(wType);
+        int nTotal = 0;
+        for (const int nSkip : {0, 30000}) {
+            std::vector<BYTE> body = CodeBody(dwCode);
+            AppendNetWord(body, 1);    // the day period
+            AppendNetWord(body, 10);   // bars
+            AppendNetWord(body, static_cast<WORD>(nSkip));
+            Reply r;
+            ASSERT_TRUE(client.Ask(++dwSerial, wType, body, r)) << "skipping " << nSkip;
+            EXPECT_EQ(r.header.wType, wType + 1);
+            ASSERT_GE(r.body.size(), 17u);
+            const int nCount = r.body[15] << 8 | r.body[16];
+            if (nSkip == 0) {
+                nTotal = r.body[11] << 8 | r.body[12];
+                EXPECT_EQ(nCount, 10);
+                continue;
+            }
+            EXPECT_EQ(r.body[11] << 8 | r.body[12], nTotal) << "the total";
+            EXPECT_EQ(nCount, 0);
+            EXPECT_EQ(r.body.size(), 17u);
+        }
+        EXPECT_GT(nTotal, 10);
+    }
+}
+
+// A standing index quote is pushed again as the index moves, never the same
+// answer twice in a row (300 ticker entries of one index would otherwise be
+// sent again on every push however still the market stands).
+TEST_F(SimReplies, AnIndexQuoteIsPushedOnlyWhenItMoved)
+{
+    std::vector<BYTE> body = CodeBody(1);
+    AppendNetWord(body, 2);
+    AppendNetWord(body, 2);   // the last value
+    AppendNetWord(body, 5);   // the volume
+    Reply last;
+    ASSERT_TRUE(client.Ask(4343, 11005, body, last));
+    ASSERT_EQ(last.header.wType, 11006);
+    for (int i = 0; i < 3; ++i) {
+        Reply next;
+        ASSERT_TRUE(client.Await(4343, next)) << "push " << i + 1 << " of the moving index";
+        EXPECT_NE(next.body, last.body) << "push " << i + 1 << " repeats the answer before it";
+        last = std::move(next);
+    }
+}
+
 TEST_F(SimReplies, AStocksQuoteFieldsArePushedAgainWithinTheMinute)
 {
     // The quote panel's request: last price and volume of 600000. The
