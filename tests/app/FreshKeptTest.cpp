@@ -189,7 +189,7 @@ protected:
         // the clock.
         m_pClock = std::make_unique<nettest::HeldClock>(m_clockDir.path());
         ASSERT_TRUE(m_pClock->Held());
-        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket(m_pClock->Args()));
+        ASSERT_NO_FATAL_FAILURE(StartWalkMarket(m_pClock->Args()));
         ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选二", {600001, 600002}));
         // The day history of the first rows, as an earlier download left it:
         // the indicator columns have figures.
@@ -790,6 +790,8 @@ protected:
         ASSERT_TRUE(Pump([&] { return GetDataTables().m_nTradeDate > 0; }, 15000));
         SetWebService();
         GetAppSession().m_bFree = FALSE;
+        // The web content thread's first pass.
+        LoadWebLists();
     }
 
     // The group's screens kept for Back against fresh ones (bRestart false),

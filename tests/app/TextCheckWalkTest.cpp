@@ -127,8 +127,9 @@ protected:
         // to use it: the history download the screening menus offer comes
         // from there.
         // A ten-level subscriber (the stock page shows its Level-2 panels)
-        // with a 自选股 (F6, the lists under 大盘综合分析 and 个股综合分析).
-        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket());
+        // with a 自选股 (F6, the lists under 大盘综合分析 and 个股综合分析), and
+        // the web service's headlines in (the news panes show rows).
+        ASSERT_NO_FATAL_FAILURE(StartWalkMarket());
         blocks_testing::NameBlocksInTextRecord(true);
     }
     void TearDown() override
