@@ -228,6 +228,7 @@ int CNewsTabBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 void CNewsTabBlock::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
+    CBlockBase::Draw(pDC, FALSE);  // names the pane to the record of drawn texts
     DrawOffScreen(pDC, m_rect, [&](CDC* dc) {
         dc->SetBkMode(TRANSPARENT);
         CBlockHost* pHost = GetBlockHost();

@@ -48,6 +48,8 @@ constexpr FigureBlock kFigureBlocks[] = {
     {"CHisPriceTableBlock", 10, 0},
     {"CTradeDetailBlock", 10, 0},
     {"CPriceTableBlock", 10, 0},
+    // A news pane: a headline at least, each with its time.
+    {"CNewsTabBlock", 1, 0},
 };
 
 constexpr int kDataLimit = 20000;
