@@ -227,12 +227,7 @@ std::vector<WalkScreen> MakeScreens()
                      auto* pComposite = dynamic_cast<CStockPageBlock*>(ViewOf(frame)->m_pBlock);
                      if (!pComposite || !pComposite->m_pNews) return Fail(strName, "no composite page");
                      CNewsTabBlock* pNews = pComposite->m_pNews.get();
-                     // Laid out as drawn.
-                     ViewOf(frame)->Invalidate(FALSE);
-                     ViewOf(frame)->UpdateWindow();
-                     const CPoint pt = pNews->m_rcStockTab.CenterPoint();
-                     Click(ViewOf(frame)->GetSafeHwnd(), QPoint(pt.x, pt.y), Qt::LeftButton);
-                     if (pNews->m_bMarket) return Fail(strName, "the 个股 tab not taken");
+                     if (!ClickNewsTab(frame, *pNews, false)) return Fail(strName, "the 个股 tab not taken");
                      return Pump([&] { return pNews->m_store.GetStockNewsState() != StockNewsState::Loading; },
                                  kDataLimit)
                                 ? ScreenOpened::Yes
@@ -304,6 +299,16 @@ std::vector<WalkScreen> MakeScreens()
 }
 
 }  // namespace
+
+bool ClickNewsTab(CMainFrame& frame, CNewsTabBlock& news, bool bMarket)
+{
+    // Laid out as drawn.
+    ViewOf(frame)->Invalidate(FALSE);
+    ViewOf(frame)->UpdateWindow();
+    const CPoint pt = (bMarket ? news.m_rcMarketTab : news.m_rcStockTab).CenterPoint();
+    Click(ViewOf(frame)->GetSafeHwnd(), QPoint(pt.x, pt.y), Qt::LeftButton);
+    return (news.m_bMarket != 0) == bMarket;
+}
 
 std::vector<std::string> WalkFiguresMissing(const testsupport::TextCheck& check)
 {
