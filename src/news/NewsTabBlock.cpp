@@ -10,6 +10,7 @@
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
 #include "platform/Dc.h"
+#include "platform/PlantedFault.h"
 
 CNewsTabBlock::CNewsTabBlock()
 {
@@ -228,6 +229,7 @@ int CNewsTabBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 void CNewsTabBlock::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
+    CBlockBase::Draw(pDC, FALSE);  // names the pane to the record of drawn texts
     DrawOffScreen(pDC, m_rect, [&](CDC* dc) {
         dc->SetBkMode(TRANSPARENT);
         CBlockHost* pHost = GetBlockHost();
@@ -243,7 +245,8 @@ void CNewsTabBlock::Draw(CDC* pDC, BOOL bErase)
             CRect rc(m_rcMarketTab.left, y, nRight, y + m_nRowStep);
             // Whole characters that fit the row in the face drawn (the
             // character cell's count of them ran past the row's end).
-            const CString strShown = FitBlockText(dc, CutText(strText, 0, TRUE), rc.Width());
+            const CString strShown =
+                planted_fault::TitleAsDrawn(FitBlockText(dc, CutText(strText, 0, TRUE), rc.Width()));
             dc->SetTextColor(i == m_nSelected ? 0x50FFFF : 0xFFFFFF);
             DrawBlockText(dc, strShown, rc, DT_VCENTER | DT_SINGLELINE);
             if (i >= 0 && i < 30) m_rcRows[i] = rc;

@@ -20,24 +20,6 @@ CStockNewsBlock::CStockNewsBlock()
 
 CStockNewsBlock::~CStockNewsBlock() = default;
 
-namespace {
-
-// The title as drawn; the planted fault cuts it after the first byte of its
-// second double-byte character.
-CString PlantedTitle(const CString& strTitle)
-{
-    if (!planted_fault::Planted(planted_fault::Fault::TitleCutInCharacter)) return strTitle;
-    int nLeads = 0;
-    for (int i = 0; i < strTitle.GetLength(); ++i) {
-        if (!IsGbkLeadByte(static_cast<unsigned char>(strTitle[i]))) continue;
-        if (++nLeads == 2) return strTitle.Left(i + 1);
-        ++i;
-    }
-    return strTitle;
-}
-
-}  // namespace
-
 void CStockNewsBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
@@ -154,7 +136,7 @@ void CStockNewsBlock::DrawList(CDC* dc)
             row.rcRow = CRect(rcTitle.left, top, rcTitle.right, bottom);
             if (pHost) dc->SelectObject(pHost->GetFont(VIEW_FONT_BOLD_VALUE));
             dc->SetTextColor(i == m_nHoverRow ? RGB(241, 250, 135) : RGB(192, 192, 192));
-            DrawBlockText(dc, PlantedTitle(row.strTitle), row.rcRow, nLine | DT_LEFT);
+            DrawBlockText(dc, planted_fault::TitleAsDrawn(row.strTitle), row.rcRow, nLine | DT_LEFT);
             if (pHost) dc->SelectObject(pHost->GetFont(VIEW_FONT_NAME));
             dc->SetTextColor(RGB(192, 192, 192));
             DrawBlockText(dc, row.strSource, CRect(cols.nSourceLeft, top, cols.nSourceRight, bottom), nLine | DT_LEFT);

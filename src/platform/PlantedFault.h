@@ -4,6 +4,8 @@
 // plants any; each drawing site asks for its own fault with one comparison.
 #pragma once
 
+#include "platform/CString.h"
+
 namespace planted_fault {
 
 enum class Fault
@@ -20,5 +22,9 @@ extern Fault g_planted;
 
 inline void Plant(Fault fault) { g_planted = fault; }
 inline bool Planted(Fault fault) { return g_planted == fault; }
+
+// A news title as drawn: with TitleCutInCharacter planted, cut after the
+// first byte of its second double-byte character.
+CString TitleAsDrawn(const CString& strTitle);
 
 }  // namespace planted_fault

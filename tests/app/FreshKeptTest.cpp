@@ -53,8 +53,10 @@
 #include "level2/tick/RadarWnd.h"
 #include "net/AppSession.h"
 #include "net/MessageBodies.h"
+#include "news/NewsTabBlock.h"
 #include "news/UrlList.h"
 #include "pages/ButtonBarBlock.h"
+#include "pages/CompositePage.h"
 #include "pages/PageHost.h"
 #include "pages/PicBlock.h"
 #include "platform/Gbk.h"
@@ -125,6 +127,7 @@ struct PageState
     int nRankTab = -1;
     short nPeriod = 0;  // the K-line's period; 0 on the intraday chart
     int nListStock = 0;  // a quote list's chosen row's stock
+    int nNewsMarket = -1;  // 个股综合分析's news pane: 1 on 市场, 0 on 个股
     BOOL bMaximized = FALSE, bSideExpanded = FALSE;
     bool operator==(const PageState&) const = default;
 };
@@ -134,6 +137,8 @@ PageState StateOf(const CBlockBase* pBlock)
     PageState state;
     if (const auto* pList = dynamic_cast<const CQuoteListBlock*>(pBlock))
         state.nListStock = std::max(0, pList->GetCurrentStock());
+    if (const auto* pComposite = dynamic_cast<const CStockPageBlock*>(pBlock); pComposite && pComposite->m_pNews)
+        state.nNewsMarket = pComposite->m_pNews->m_bMarket;
     const auto* pPage = dynamic_cast<const CPicBlock*>(pBlock);
     if (!pPage) return state;
     state.bPage = true;
@@ -150,6 +155,7 @@ PageState StateOf(const CBlockBase* pBlock)
 
 std::string Describe(const PageState& s)
 {
+    if (s.nNewsMarket >= 0) return s.nNewsMarket ? "news on 市场" : "news on 个股";
     if (!s.bPage) return s.nListStock ? "a list on row of " + std::to_string(s.nListStock) : "no stock page";
     return "mode " + std::to_string(s.nMode) + " tab " + std::to_string(s.nTab) + " side " + std::to_string(s.nSide) +
            " rank tab " + std::to_string(s.nRankTab) + (s.nPeriod ? " period " + std::to_string(s.nPeriod) : "") +
@@ -187,7 +193,7 @@ protected:
         // the clock.
         m_pClock = std::make_unique<nettest::HeldClock>(m_clockDir.path());
         ASSERT_TRUE(m_pClock->Held());
-        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket(m_pClock->Args()));
+        ASSERT_NO_FATAL_FAILURE(StartWalkMarket(m_pClock->Args()));
         ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选二", {600001, 600002}));
         // The day history of the first rows, as an earlier download left it:
         // the indicator columns have figures.
@@ -319,6 +325,12 @@ protected:
     // its own switches (F5's mode, the tab, the side panel, the ranking tab).
     void TakeState(const PageState& state)
     {
+        // 个股综合分析 shown again shows its news on 市场 (the pane's AddData).
+        if (auto* pComposite = dynamic_cast<CStockPageBlock*>(View()->m_pBlock);
+            pComposite && pComposite->m_pNews && state.nNewsMarket >= 0 &&
+            pComposite->m_pNews->m_bMarket != state.nNewsMarket) {
+            EXPECT_TRUE(ClickNewsTab(*m_pFrame, *pComposite->m_pNews, state.nNewsMarket != 0));
+        }
         auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
         if (!pPage || !state.bPage) return;
         if (pPage->m_nChartMode != state.nMode) m_pFrame->SendCommand(32857);
@@ -789,6 +801,8 @@ protected:
         ASSERT_TRUE(Pump([&] { return GetDataTables().m_nTradeDate > 0; }, 15000));
         SetWebService();
         GetAppSession().m_bFree = FALSE;
+        // The web content thread's first pass.
+        LoadWebLists();
     }
 
     // The group's screens kept for Back against fresh ones (bRestart false),

@@ -51,12 +51,43 @@ protected:
     // The web lists (today's headlines of the stock news, the market
     // commentary and research, the marquee, the F9 columns) taken from the
     // simulator's web service as the program's web content thread takes
-    // them: one pass, done when it returns. The fixture's frame starts no
-    // web thread of its own (those start with the program's heavy parts).
+    // them after its start: one pass from empty lists, done when it returns.
+    // The fixture's frame starts no web thread of its own (those start with
+    // the program's heavy parts). TearDown empties them again.
     void LoadWebLists()
     {
+        ClearWebLists();
+        m_bWebListsLoaded = true;
         CHttpSession session;
         RunWebContentPass(session, GetUrlList().GetWebServiceUrl(), GetWebLists());
+    }
+    // The simulator's market as the walk's screens show it: a subscriber
+    // logged in, and the web lists in as the program has them once its web
+    // content thread has made its first pass - the news panes, the K-line's
+    // and the minute chart's headline marks and the lists' news flags have
+    // their rows (use under ASSERT_NO_FATAL_FAILURE).
+    void StartWalkMarket(const std::vector<std::string>& extraArgs = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket(extraArgs));
+        LoadWebLists();
+        ASSERT_FALSE(GetWebLists().m_todayNews.Get()->empty()) << "the web service's today list";
+    }
+    static void ClearWebLists()
+    {
+        CWebLists& lists = GetWebLists();
+        lists.m_marqueeNews.Set({});
+        lists.m_todayNews.Set({});
+        lists.m_menuNav.Set({});
+        lists.m_f9News.Set({});
+        lists.m_f10Index.Set({});
+        lists.m_bWebIdle = 0;
+        lists.m_nWebAnswer = WEB_LIST_NOT_ASKED;
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        if (m_bWebListsLoaded) ClearWebLists();
+        m_bWebListsLoaded = false;
     }
     // The web service is the simulator's.
     void SetWebService()
@@ -90,6 +121,7 @@ protected:
     }
 
     nettest::Simulator m_sim;
+    bool m_bWebListsLoaded = false;
 };
 
 }  // namespace shelltest

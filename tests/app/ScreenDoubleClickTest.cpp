@@ -162,10 +162,8 @@ protected:
         // rows.
         m_pClock = std::make_unique<nettest::HeldClock>(m_clockDir.path());
         ASSERT_TRUE(m_pClock->Held());
-        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket(m_pClock->Args()));
-        // The web service's headlines: the news panes show rows.
-        LoadWebLists();
-        ASSERT_FALSE(GetWebLists().m_todayNews.Get()->empty()) << "the web service's today list";
+        // The web service's headlines in: the news panes show rows.
+        ASSERT_NO_FATAL_FAILURE(StartWalkMarket(m_pClock->Args()));
         if (!m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
         QApplication::sendPostedEvents();
         // The dialogs a gesture brings are answered as a user leaving them.
@@ -180,8 +178,6 @@ protected:
     void TearDown() override
     {
         blocks_testing::NameBlocksInTextRecord(false);
-        ClearNewsHomeLists();
-        GetWebLists().m_todayNews.Set({});
         LayoutFixture::TearDown();
     }
 

@@ -127,8 +127,9 @@ protected:
         // to use it: the history download the screening menus offer comes
         // from there.
         // A ten-level subscriber (the stock page shows its Level-2 panels)
-        // with a 自选股 (F6, the lists under 大盘综合分析 and 个股综合分析).
-        ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket());
+        // with a 自选股 (F6, the lists under 大盘综合分析 and 个股综合分析), and
+        // the web service's headlines in (the news panes show rows).
+        ASSERT_NO_FATAL_FAILURE(StartWalkMarket());
         blocks_testing::NameBlocksInTextRecord(true);
     }
     void TearDown() override
@@ -892,7 +893,7 @@ TEST_F(TextCheckWalk, AccountBook)
 // The check itself: each fault planted one at a time into the drawing (a
 // high label 6 px into its bar, a list column 8 px narrower than its figure,
 // a board's inner figure 3 px past its cell, a news title cut inside a
-// double-byte character) fails the screen that shows it, with the finding of
+// double-byte character, on the news page and in a news pane) fails the screen that shows it, with the finding of
 // its kind, which the same screen unplanted does not have. The 筹码 panel's
 // row below the panel is the cost panel's own test: the walk's 筹码 screen
 // shows no cost rows yet.
@@ -911,6 +912,7 @@ TEST_F(TextCheckWalk, PlantedFaults)
         {Fault::ColumnTooNarrow, "list 60 first page", {Kind::Cut}},
         {Fault::FigurePastCell, "stock page", {Kind::OutOfBox}},
         {Fault::TitleCutInCharacter, "news", {Kind::Broken}},
+        {Fault::TitleCutInCharacter, "个股综合分析 of 0600000", {Kind::Broken}},
         {Fault::ChipsRowBelowPanel, "K-line page 筹码", {Kind::OnInk, Kind::OutOfBox, Kind::Cut}},
     };
     // Findings of the kinds named, one line each.

@@ -19,6 +19,7 @@
 #include "blocks/StockListBlock.h"
 #include "charts/history/HisPic.h"
 #include "level2/L2RankBlock.h"
+#include "news/NewsTabBlock.h"
 #include "news/TxtBlock.h"
 #include "pages/CompositePage.h"
 #include "pages/PicBlock.h"
@@ -48,6 +49,8 @@ constexpr FigureBlock kFigureBlocks[] = {
     {"CHisPriceTableBlock", 10, 0},
     {"CTradeDetailBlock", 10, 0},
     {"CPriceTableBlock", 10, 0},
+    // A news pane: a headline at least, each with its time.
+    {"CNewsTabBlock", 1, 0},
 };
 
 constexpr int kDataLimit = 20000;
@@ -215,6 +218,22 @@ std::vector<WalkScreen> MakeScreens()
         }
     }
 
+    // 个股综合分析 with its news pane on the 个股 tab (clicked as a user
+    // does), the stock's own headlines in.
+    s.push_back({"个股综合分析 of 0600000, news tab 个股", "CompositePages", [](CMainFrame& frame) {
+                     const std::string strName = "个股综合分析 of 0600000, news tab 个股";
+                     ViewOf(frame)->RunKeyCommand("0600000");
+                     frame.SendCommand(32925);
+                     auto* pComposite = dynamic_cast<CStockPageBlock*>(ViewOf(frame)->m_pBlock);
+                     if (!pComposite || !pComposite->m_pNews) return Fail(strName, "no composite page");
+                     CNewsTabBlock* pNews = pComposite->m_pNews.get();
+                     if (!ClickNewsTab(frame, *pNews, false)) return Fail(strName, "the 个股 tab not taken");
+                     return Pump([&] { return pNews->m_store.GetStockNewsState() != StockNewsState::Loading; },
+                                 kDataLimit)
+                                ? ScreenOpened::Yes
+                                : Fail(strName, "the stock's headlines");
+                 }});
+
     // F10 of a stock with each of its tabs, and the news home page with its
     // headlines, menu and broadcast in.
     for (int nTab = 0; nTab < 16; ++nTab) {
@@ -280,6 +299,16 @@ std::vector<WalkScreen> MakeScreens()
 }
 
 }  // namespace
+
+bool ClickNewsTab(CMainFrame& frame, CNewsTabBlock& news, bool bMarket)
+{
+    // Laid out as drawn.
+    ViewOf(frame)->Invalidate(FALSE);
+    ViewOf(frame)->UpdateWindow();
+    const CPoint pt = (bMarket ? news.m_rcMarketTab : news.m_rcStockTab).CenterPoint();
+    Click(ViewOf(frame)->GetSafeHwnd(), QPoint(pt.x, pt.y), Qt::LeftButton);
+    return (news.m_bMarket != 0) == bMarket;
+}
 
 std::vector<std::string> WalkFiguresMissing(const testsupport::TextCheck& check)
 {

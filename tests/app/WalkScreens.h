@@ -10,6 +10,7 @@
 #include <vector>
 
 class CMainFrame;
+class CNewsTabBlock;
 namespace testsupport {
 class TextCheck;
 }
@@ -42,6 +43,10 @@ std::vector<std::string> WalkFiguresMissing(const testsupport::TextCheck& check)
 bool IsWalkFigureBlock(const std::string& strBlock);
 // TRUE when every quote list the last paint drew has the page it asks for.
 bool WalkListsHaveTheirPages();
+
+// A click on a news pane's 市场 (bMarket) or 个股 tab through the view;
+// whether the pane then shows that tab.
+bool ClickNewsTab(CMainFrame& frame, CNewsTabBlock& news, bool bMarket);
 
 // Writes the simulator's day file of a stock where an earlier download
 // leaves it (the indicator columns and the screenings then have figures).
