@@ -33,6 +33,7 @@
 #include "app/StockApp.h"
 #include "blocks/BlockTextRecord.h"
 #include "blocks/ReplaySpeedBar.h"
+#include "charts/history/MinuteRecord.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -133,6 +134,7 @@ protected:
         std::vector<std::string> args = {"--date", "20240103", "--time", "092830", "--speed", "120", "--push-ms", "50",
                                          "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD};
         for (const std::string& a : m_clock->Args()) args.push_back(a);
+        for (const std::string& a : m_simArgs) args.push_back(a);
         ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
         ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
         GetAppSession().m_strUser = "trader";
@@ -451,6 +453,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectLiveMoment(nLast, ">|"));
     }
 
+    // More of the simulator's options (before StartMorning).
+    std::vector<std::string> m_simArgs;
     Half m_half = Half::FromTheServer;
     // The bars whose panes are compared ("side", "lower", "tab", "rank");
     // empty: all.
@@ -502,6 +506,56 @@ TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUserMomentsFromTheServer)
 TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUserMomentsFromTheRecords)
 {
     RunMorningAndReplay(3, "1000001", Half::FromTheRecords);
+}
+
+// Before the open the intraday charts, the stock's and the 大势 tab's index,
+// show one scale from their first paint, their minutes still on their way
+// (the server holds them a while, as a loaded machine may) or in, and the
+// replay at 09:30:00 shows it too. The charts took the stored list's range
+// (the previous close as high and low) until their minutes came, and a paint
+// in between, live, stood at a scale a few hundredths wide.
+TEST_F(ReplayEqualsLive, TheChartsBeforeTheOpenKeepOneScaleWhileTheirMinutesAreOnTheirWay)
+{
+    constexpr int kMinutesHeldMs = 6000;
+    m_simArgs = {"--slow", std::to_string(MSG_MINUTES) + ":" + std::to_string(kMinutesHeldMs)};
+    ASSERT_NO_FATAL_FAILURE(StartMorning(0, "0600000"));
+    ASSERT_NO_FATAL_FAILURE(LiveAt(92959));
+    const std::vector<Choice> choices = Choices();
+    const std::string strTab = "tab " + GbkToUtf8(CString("大势"));
+    const auto tab = std::find_if(choices.begin(), choices.end(), [&](const Choice& c) { return c.strName == strTab; });
+    ASSERT_NE(tab, choices.end()) << "the 大势 tab";
+    Press(View()->GetSafeHwnd(), tab->pt);
+    PumpFor(100);
+    ASSERT_TRUE(ServerRound());
+    auto* pStockChart = dynamic_cast<CMinuteChartBlock*>(Page()->GetChart());
+    auto* pIndexChart = dynamic_cast<CMinuteChartBlock*>(Page()->m_pTabPanel);
+    ASSERT_TRUE(pStockChart && pIndexChart);
+    ASSERT_EQ(pIndexChart->m_nStockId, 1);
+    // What the two charts drew.
+    const auto charts = [&] {
+        Capture out;
+        for (const std::string& t : Paint())
+            if (t.rfind("CMinuteChartBlock ", 0) == 0) out.push_back(t);
+        return out;
+    };
+    const bool bEarly = pIndexChart->m_bFresh && pStockChart->m_bFresh;
+    const Capture early = charts();
+    const auto minutesIn = [&] { return !pStockChart->m_bFresh && !pIndexChart->m_bFresh; };
+    ASSERT_TRUE(Pump(minutesIn, 60000)) << "the charts' minutes";
+    ASSERT_TRUE(ServerRound());
+    const Capture late = charts();
+    ASSERT_FALSE(late.empty());
+    EXPECT_EQ(early, late) << "painted before the minutes came and after"
+                           << (bEarly ? "" : " (on this run the minutes came before the first paint)");
+    // The same moment replayed.
+    ASSERT_NO_FATAL_FAILURE(LiveAt(93059));
+    PressBar(IDC_REPLAY_PLAY);
+    PressBar(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(View()->m_bReplay);
+    ASSERT_EQ(View()->m_nReplayTime, 93000);
+    ASSERT_TRUE(Pump(minutesIn, 60000)) << "the replay's minutes";
+    ASSERT_TRUE(ServerRound());
+    EXPECT_EQ(charts(), late) << "the replay at 09:30:00";
 }
 
 }  // namespace
