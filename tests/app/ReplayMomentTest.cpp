@@ -35,6 +35,8 @@
 #include "level2/tick/InOutVolBlock.h"
 #include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
+#include "net/SockData.h"
+#include "pages/IndexTrendPage.h"
 #include "pages/PicBlock.h"
 #include "platform/BackingImage.h"
 #include "platform/Gbk.h"
@@ -654,4 +656,54 @@ TEST_F(ReplayMoment, AStockTypedInOnTheKLinePageKeepsItsBars)
         ASSERT_NE(kline(), nullptr);
         EXPECT_FALSE(kline()->m_bReplay) << "the K-line chart stays live";
     }
+}
+
+// The index page on its K-line chart during a replay: the chart stays live as
+// a stock page's K-line does, its request standing (begun with the page, it
+// gave up its request and its day bar stood still until the replay ended); F5 back to the intraday chart joins
+// the replay at its moment, and F5 again leaves the K-line live.
+TEST_F(ReplayMoment, TheIndexPagesKLineStaysLiveThroughAReplay)
+{
+    CChildView* v = View();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    v->EndReplay();
+    v->CloseScreen(TRUE);
+    v->RunKeyCommand("03");
+    auto* pIndex = dynamic_cast<CIndexTrendBlock*>(v->m_pBlock);
+    ASSERT_NE(pIndex, nullptr);
+    const auto minutes = [&] { return dynamic_cast<CMinuteChartBlock*>(pIndex->GetMainChart()); };
+    const auto kline = [&] { return dynamic_cast<CHisPic*>(pIndex->GetMainChart()); };
+    ASSERT_TRUE(Pump([&] { return minutes() && minutes()->m_nMinuteCount > 30; }, 20000)) << "the index's minutes";
+    v->SetFocus();
+    QTest::keyClick(pWindow, Qt::Key_F5);
+    ASSERT_TRUE(Pump([&] { return kline() && kline()->m_nDataEnd > kline()->m_nDataFirst; }, 20000)) << "the K-line";
+    // The replay bar beside the K-line, the replay begun and paused.
+    m_pFrame->SendCommand(32815);
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(v->m_bReplay);
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_FALSE(v->m_bReplayTimer);
+    const auto standing = [&](const CHisPic* p) {
+        const CSockData* pData = v->m_rDataSocket.GetSockData(p->m_dwDataID);
+        return pData && pData->m_header.wType != 0;
+    };
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound == 0 ? "the replay begun on the K-line" : "F5 twice during the replay");
+        CHisPic* pK = kline();
+        ASSERT_NE(pK, nullptr);
+        EXPECT_FALSE(pK->m_bReplay) << "the K-line chart stays live";
+        EXPECT_TRUE(standing(pK)) << "its request stands";
+        EXPECT_TRUE(Pump([&] { return pK->m_nDataEnd > pK->m_nDataFirst; }, 20000)) << "the K-line's bars";
+        // F5: the intraday chart, at the replay's moment.
+        v->SetFocus();
+        QTest::keyClick(pWindow, Qt::Key_F5);
+        ASSERT_TRUE(Pump([&] { return minutes() != nullptr; }, 20000));
+        EXPECT_TRUE(minutes()->m_bReplay) << "the intraday chart joins the replay";
+        EXPECT_TRUE(v->m_bReplay);
+        QTest::keyClick(pWindow, Qt::Key_F5);
+        ASSERT_TRUE(Pump([&] { return kline() != nullptr; }, 20000));
+    }
+    v->EndReplay();
+    EXPECT_TRUE(standing(kline())) << "after the replay";
 }
