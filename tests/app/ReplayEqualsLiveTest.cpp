@@ -11,12 +11,15 @@
 // subscription and those after it from the client's own records.
 //
 // What a replay shows differently on purpose is left out: the replay bar and
-// its clock (a window of their own), the K-line charts, which stay live, and
-// the panes of figures the records do not hold (the market's rankings, the
-// price table and the order sizes), which show none of their own during a
-// replay.
+// its clock (a window of their own), the K-line charts, which stay live (F5
+// shows the page's at the last moment, where the market stands while it is
+// replayed: it is compared there), and the panes of figures the records do
+// not hold (the market's rankings, the price table and the order sizes),
+// which show none of their own during a replay.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,6 +36,7 @@
 #include "app/StockApp.h"
 #include "blocks/BlockTextRecord.h"
 #include "blocks/ReplaySpeedBar.h"
+#include "charts/history/HisPic.h"
 #include "charts/history/MinuteRecord.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
@@ -256,8 +260,9 @@ protected:
         return out;
     }
 
-    // What every block of the page drew, painted whole.
-    Capture Paint()
+    // What every block of the page drew, painted whole (bKLine: the K-line
+    // chart's blocks alone, which the other panes leave out).
+    Capture Paint(bool bKLine = false)
     {
         testsupport::TextCheck check;
         View()->Invalidate(FALSE);
@@ -272,15 +277,36 @@ protected:
             const QRect& b = t.blockRect;
             if (b.left() < rcPage.left || b.top() < rcPage.top || b.right() >= rcPage.right || b.bottom() >= rcPage.bottom)
                 continue;
-            if (IsLeftLive(t.strBlock)) continue;
+            const bool bChart = t.strBlock == "CHisPicChart" || t.strBlock == "CHisPic" || t.strBlock == "CTechPic";
+            if (bKLine ? !bChart : IsLeftLive(t.strBlock)) continue;
             // The 成交 tab's count column: a replayed trade carries none.
             if (t.strBlock == "CInOutVolBlock" && t.ink.right() >= b.right() - 8 && t.ink.top() > b.top() + nHeading)
                 continue;
             out.push_back(t.strBlock + " " + std::to_string(t.ink.left()) + "," + std::to_string(t.ink.top()) + " " +
                           t.strText);
         }
-        for (const std::string& strLevel : QueueLevels()) out.push_back(strLevel);
+        if (!bKLine)
+            for (const std::string& strLevel : QueueLevels()) out.push_back(strLevel);
         std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The page's K-line chart as F5 on the window shows it, then F5 back to
+    // the intraday chart.
+    Capture KLine()
+    {
+        QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+        View()->SetFocus();
+        QTest::keyClick(pWindow, Qt::Key_F5);
+        const auto kline = [&] { return dynamic_cast<CHisPic*>(Page()->GetChart()); };
+        EXPECT_TRUE(Pump([&] { return kline() && kline()->m_nDataEnd > kline()->m_nDataFirst; }, 30000)) << "the K-line";
+        EXPECT_TRUE(ServerRound());
+        EXPECT_TRUE(ServerRound());
+        Capture out = Paint(true);
+        EXPECT_FALSE(out.empty()) << "the K-line's texts";
+        QTest::keyClick(pWindow, Qt::Key_F5);
+        EXPECT_TRUE(Pump([&] { return dynamic_cast<CMinuteChartBlock*>(Page()->GetChart()) != nullptr; }, 30000));
+        EXPECT_TRUE(ServerRound());
         return out;
     }
 
@@ -395,6 +421,12 @@ protected:
                 for (const auto& [strChoice, texts] : m_live[nMoment]) nTexts += texts.size();
                 std::printf("live %s: %zu panes chosen, %zu texts\n", Hhmmss(nMoment).c_str(), m_live[nMoment].size(),
                             nTexts);
+                // The K-line chart, live through a replay: at the last
+                // moment, where the market stands while it is replayed.
+                if (nMoment == kMoments[std::size(kMoments) - 1]) {
+                    m_liveKLine = KLine();
+                    std::printf("live %s: the K-line, %zu texts\n", Hhmmss(nMoment).c_str(), m_liveKLine.size());
+                }
             }
             if (nMoment == kRecordingFrom) {
                 // From here on the client records the stock's pushes (and
@@ -451,6 +483,14 @@ protected:
         PressBar(IDC_REPLAY_END);
         EXPECT_EQ(GbkToUtf8(ClockText()), "10:49:59") << ">| names the moment the panes show";
         ASSERT_NO_FATAL_FAILURE(ExpectLiveMoment(nLast, ">|"));
+        if (InHalf(m_half, nLast)) {
+            // The K-line chart in the replay: the live day, to the market's
+            // moment, as it was live there.
+            const Capture replayed = KLine();
+            EXPECT_TRUE(v->m_bReplay) << "F5 keeps the replay";
+            EXPECT_EQ(replayed, m_liveKLine) << "the K-line chart in the replay against the live one at "
+                                             << Hhmmss(nLast);
+        }
     }
 
     // More of the simulator's options (before StartMorning).
@@ -464,6 +504,7 @@ protected:
     int m_nStock = 0;
     std::vector<std::pair<int, CHisDataSet*>> m_held;
     std::map<int, std::map<std::string, Capture>> m_live;
+    Capture m_liveKLine;
 };
 
 // The ten-level page of a Shanghai stock offers the most panes: its side
