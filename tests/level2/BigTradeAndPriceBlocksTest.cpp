@@ -49,15 +49,21 @@ std::vector<BYTE> Levels(int nCode, int nTotal, int nStart, const std::vector<st
     return b.v;
 }
 
+// The list laid out as the page lays out a side panel, its request sent.
+void StartBigTrades(CBigTradeListBlock& list, int nBottom)
+{
+    list.SetRect(0, 0, 300, nBottom);
+    list.Init();
+    list.SetRect(0, 0, 300, nBottom);
+    list.AddData();
+}
+
 }  // namespace
 
 TEST_F(L2PaneTest, BigTradesFirstReplyAppendsPushReplacesTheLast)
 {
     CBigTradeListBlock list(600000);
-    list.SetRect(0, 0, 300, 400);
-    list.Init();
-    list.SetRect(0, 0, 300, 400);
-    list.AddData();
+    StartBigTrades(list, 400);
     const std::vector<BYTE> body = Body(list.m_dwDataID);
     ASSERT_EQ(body.size(), 6u);
     EXPECT_EQ((body[0] << 8 | body[1]), list.m_nPageRows);
@@ -88,10 +94,7 @@ TEST_F(L2PaneTest, BigTradesFirstReplyAppendsPushReplacesTheLast)
 TEST_F(L2PaneTest, BigTradeRowsLieWhereTheyAreDrawn)
 {
     CBigTradeListBlock list(600000);
-    list.SetRect(0, 0, 300, 200);
-    list.Init();
-    list.SetRect(0, 0, 300, 200);
-    list.AddData();
+    StartBigTrades(list, 200);
     EXPECT_TRUE(list.RowRect(0).IsRectEmpty()) << "no trade yet";
     std::vector<std::array<int, 4>> rows;
     for (int i = 0; i < 20; ++i) rows.push_back({1, 93000 + 100 * i, 2, 50000});

@@ -58,6 +58,14 @@ int CountColour(blocktest::TestHost& host, const CRect& rc, COLORREF cr)
     return n;
 }
 
+// A board of 600000 placed in the rectangle.
+void PlaceBoard(CQuoteBoardBlock& board, int nLeft, int nTop, int nRight, int nBottom)
+{
+    board.Init();
+    board.SetStockId(600000);
+    board.SetRect(nLeft, nTop, nRight, nBottom);
+}
+
 int CellIndexOf(const CQuoteBoardBlock& board, short nField)
 {
     for (int i = 0; i < board.CellCount(); ++i)
@@ -629,13 +637,9 @@ TEST_F(QuoteBoardFitTest, TheWidestFiguresShowWholeAtEveryProgramSize)
 TEST_F(QuoteBoardTest, RowLinesOutlastAReplysCells)
 {
     CQuote10Block ten;
-    ten.Init();
-    ten.SetStockId(600000);
-    ten.SetRect(812, 32, 1014, 639);
+    PlaceBoard(ten, 812, 32, 1014, 639);
     CQuote5Block five;
-    five.Init();
-    five.SetStockId(600000);
-    five.SetRect(600, 0, 890, 300);
+    PlaceBoard(five, 600, 0, 890, 300);
     ASSERT_GT(five.m_nSmallHeight, 0) << "a low board";
     struct Board
     {
@@ -672,13 +676,9 @@ TEST_F(QuoteBoardTest, RowLinesOutlastAReplysCells)
 TEST_F(QuoteBoardTest, ARedrawnTitleIsTheWholePaintsTitle)
 {
     CQuote10Block ten;
-    ten.Init();
-    ten.SetStockId(600000);
-    ten.SetRect(812, 32, 1014, 639);
+    PlaceBoard(ten, 812, 32, 1014, 639);
     CQuote5Block five;
-    five.Init();
-    five.SetStockId(600000);
-    five.SetRect(500, 0, 790, 600);
+    PlaceBoard(five, 500, 0, 790, 600);
     struct Board
     {
         CQuoteBoardBlock* pBoard;
