@@ -275,7 +275,11 @@ protected:
         for (const testsupport::TextCheck::ShownText& t : check.TextsShown()) {
             if (t.surfaceSize != view || t.blockRect.isEmpty()) continue;
             const QRect& b = t.blockRect;
-            if (b.left() < rcPage.left || b.top() < rcPage.top || b.right() >= rcPage.right || b.bottom() >= rcPage.bottom)
+            // The K-line chart's frame may stand a pixel left of the page.
+            const QRect page(rcPage.left, rcPage.top, rcPage.Width(), rcPage.Height());
+            if (bKLine ? !page.intersects(b)
+                       : b.left() < rcPage.left || b.top() < rcPage.top || b.right() >= rcPage.right ||
+                             b.bottom() >= rcPage.bottom)
                 continue;
             const bool bChart = t.strBlock == "CHisPicChart" || t.strBlock == "CHisPic" || t.strBlock == "CTechPic";
             if (bKLine ? !bChart : IsLeftLive(t.strBlock)) continue;
