@@ -251,8 +251,7 @@ void CBigTradeListBlock::DrawTradeRow(CDC* pDC, int nIndex, int nPos)
 {
     if (nIndex < 0 || nIndex >= m_nShown) return;
     const BigOrderRecord& r = m_arrShown[static_cast<size_t>(nIndex)];
-    const int y = m_rcScroll.top + (nIndex - nPos) * m_nRowHeight + 1;
-    CRect rcRow(m_rect.left + 1, y, m_rcScroll.left, y + m_nRowHeight - 1);
+    const CRect rcRow = TradeRowRect(nIndex, nPos);
     pDC->FillSolidRect(&rcRow, kDarkFill);
     CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
     CFont* pOldFont = pDC->GetCurrentFont();
@@ -276,6 +275,20 @@ void CBigTradeListBlock::DrawTradeRow(CDC* pDC, int nIndex, int nPos)
     DrawVolumeWithMark(pDC, static_cast<float>(r.nVolume), cDir, rcVolume, g_colorTable[COLORIDX_CUR_VOLUME], pFont,
                        FALSE);
     if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+CRect CBigTradeListBlock::TradeRowRect(int nIndex, int nPos) const
+{
+    const int y = m_rcScroll.top + (nIndex - nPos) * m_nRowHeight + 1;
+    return CRect(m_rect.left + 1, y, m_rcScroll.left, y + m_nRowHeight - 1);
+}
+
+CRect CBigTradeListBlock::RowRect(int nRow) const
+{
+    // The trades the last draw showed, from the scroll bar's position.
+    const int nPos = m_scrollBar.GetPos();
+    if (m_bHide || nRow < 0 || nRow >= m_nPageRows || nPos + nRow < 0 || nPos + nRow >= m_nShown) return CRect();
+    return TradeRowRect(nPos + nRow, nPos);
 }
 
 void CBigTradeListBlock::LButtonDown(CPoint pt)

@@ -28,6 +28,7 @@ public:
     void RemoveData() override;
     void Data(BOOL bDraw) override;
     void SetStockId(long nFullCode) override;
+    CRect RowRect(int nRow) const override;
     void BeginReplay() override;
     void ReplayTo(long nTime) override;
 
@@ -68,6 +69,8 @@ public:
 
 private:
     BOOL IsShown(const BigOrderRecord& r) const;
+    // Where the shown trade nIndex is drawn when the list starts at nPos.
+    CRect TradeRowRect(int nIndex, int nPos) const;
     void FitColumns(CDC* pDC, int nPos);
     void Redraw();
     void UpdateScroll();

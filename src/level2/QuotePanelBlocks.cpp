@@ -375,7 +375,21 @@ void CQuoteBoardBlock::ReplayTo(long nTime)
     RefreshCells(TRUE);
 }
 
-void CQuoteBoardBlock::DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nNameX, BOOL bCodeRight, COLORREF crCode)
+void CQuoteBoardBlock::DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nRowsTop, int nNameX, BOOL bCodeRight,
+                                      COLORREF crCode)
+{
+    // Drawn over itself with a transparent background its letters' soft
+    // edges thickened at every reply until the next whole paint.
+    const CRect rcGround(rcTitle.left, rcTitle.top, rcTitle.right, std::min<int>(rcTitle.bottom, nRowsTop));
+    if (rcGround.IsRectEmpty()) return;
+    const int nSaved = pDC->SaveDC();
+    pDC->IntersectClipRect(&rcGround);
+    pDC->FillSolidRect(&rcGround, kDark);
+    DrawStockTitleText(pDC, rcTitle, nNameX, bCodeRight, crCode);
+    pDC->RestoreDC(nSaved);
+}
+
+void CQuoteBoardBlock::DrawStockTitleText(CDC* pDC, const CRect& rcTitle, int nNameX, BOOL bCodeRight, COLORREF crCode)
 {
     CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
     CString strCode;
@@ -481,7 +495,7 @@ void CQuote10Block::DrawTitle(CDC* pDC)
 {
     const int th = L2TitleCellHeight();
     CRect rcTitle(m_rect.left + 1, m_rect.top + 1, m_rect.right - 1, m_rect.top + 1 + th);
-    DrawStockTitle(pDC, rcTitle, m_rect.left + 40, TRUE, RGB(0x02, 0xE2, 0xF4));
+    DrawStockTitle(pDC, rcTitle, m_rowTop[0], m_rect.left + 40, TRUE, RGB(0x02, 0xE2, 0xF4));
 }
 
 void CQuote10Block::Draw(CDC* pDC, BOOL bErase)
@@ -582,7 +596,7 @@ void CQuote5Block::DrawTitle(CDC* pDC)
     const int th = L2TitleCellHeight();
     CRect rcTitle(m_rect.left + 1, m_rect.top + 1, m_rect.right - 1, m_rect.top + 1 + th);
     const int nIndent = pDC->GetTextExtent("招商").cx;
-    DrawStockTitle(pDC, rcTitle, rcTitle.left + nIndent, FALSE, RGB(0x45, 0xB4, 0xD8));
+    DrawStockTitle(pDC, rcTitle, RowTop(0), rcTitle.left + nIndent, FALSE, RGB(0x45, 0xB4, 0xD8));
 }
 
 void CQuote5Block::Draw(CDC* pDC, BOOL bErase)

@@ -95,7 +95,11 @@ protected:
     // The view's cell metrics: average character width, text height.
     static int CharWidth();
     static int TextHeight();
-    void DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nNameX, BOOL bCodeRight, COLORREF crCode);
+    // The title line in rcTitle on its own ground, which ends where the rows
+    // start (nRowsTop): drawn alone, as a reply or a replay step draws it, it
+    // replaces the title drawn before instead of going over it.
+    void DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nRowsTop, int nNameX, BOOL bCodeRight, COLORREF crCode);
+    void DrawStockTitleText(CDC* pDC, const CRect& rcTitle, int nNameX, BOOL bCodeRight, COLORREF crCode);
 
     const short* m_pFields;
     // The ten-level board redraws its title line with the cells of a reply.

@@ -667,7 +667,10 @@ void CIndexTrendBlock::BeginReplay()
     // replay joins it at its moment.
     m_bReplay = TRUE;
     m_nReplayTime = 0;
-    if (CBlockBase* pChart = GetMainChart()) pChart->BeginReplay();
+    // Only the intraday chart is of the replayed moment: the K-line chart
+    // stays live, as a stock page's does (begun, it gave up its request and
+    // its last bar stood still until the replay ended).
+    KeepReplay();
 }
 
 void CIndexTrendBlock::EndReplay()

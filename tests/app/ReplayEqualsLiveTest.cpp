@@ -11,12 +11,15 @@
 // subscription and those after it from the client's own records.
 //
 // What a replay shows differently on purpose is left out: the replay bar and
-// its clock (a window of their own), the K-line charts, which stay live, and
-// the panes of figures the records do not hold (the market's rankings, the
-// price table and the order sizes), which show none of their own during a
-// replay.
+// its clock (a window of their own), the K-line charts, which stay live (F5
+// shows the page's at the last moment, where the market stands while it is
+// replayed: it is compared there), and the panes of figures the records do
+// not hold (the market's rankings, the price table and the order sizes),
+// which show none of their own during a replay.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,6 +36,8 @@
 #include "app/StockApp.h"
 #include "blocks/BlockTextRecord.h"
 #include "blocks/ReplaySpeedBar.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/MinuteRecord.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -133,6 +138,7 @@ protected:
         std::vector<std::string> args = {"--date", "20240103", "--time", "092830", "--speed", "120", "--push-ms", "50",
                                          "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD};
         for (const std::string& a : m_clock->Args()) args.push_back(a);
+        for (const std::string& a : m_simArgs) args.push_back(a);
         ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
         ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
         GetAppSession().m_strUser = "trader";
@@ -254,8 +260,9 @@ protected:
         return out;
     }
 
-    // What every block of the page drew, painted whole.
-    Capture Paint()
+    // What every block of the page drew, painted whole (bKLine: the K-line
+    // chart's blocks alone, which the other panes leave out).
+    Capture Paint(bool bKLine = false)
     {
         testsupport::TextCheck check;
         View()->Invalidate(FALSE);
@@ -268,17 +275,42 @@ protected:
         for (const testsupport::TextCheck::ShownText& t : check.TextsShown()) {
             if (t.surfaceSize != view || t.blockRect.isEmpty()) continue;
             const QRect& b = t.blockRect;
-            if (b.left() < rcPage.left || b.top() < rcPage.top || b.right() >= rcPage.right || b.bottom() >= rcPage.bottom)
+            // The K-line chart's frame may stand a pixel left of the page.
+            const QRect page(rcPage.left, rcPage.top, rcPage.Width(), rcPage.Height());
+            if (bKLine ? !page.intersects(b)
+                       : b.left() < rcPage.left || b.top() < rcPage.top || b.right() >= rcPage.right ||
+                             b.bottom() >= rcPage.bottom)
                 continue;
-            if (IsLeftLive(t.strBlock)) continue;
+            const bool bChart = t.strBlock == "CHisPicChart" || t.strBlock == "CHisPic" || t.strBlock == "CTechPic";
+            if (bKLine ? !bChart : IsLeftLive(t.strBlock)) continue;
             // The 成交 tab's count column: a replayed trade carries none.
             if (t.strBlock == "CInOutVolBlock" && t.ink.right() >= b.right() - 8 && t.ink.top() > b.top() + nHeading)
                 continue;
             out.push_back(t.strBlock + " " + std::to_string(t.ink.left()) + "," + std::to_string(t.ink.top()) + " " +
                           t.strText);
         }
-        for (const std::string& strLevel : QueueLevels()) out.push_back(strLevel);
+        if (!bKLine)
+            for (const std::string& strLevel : QueueLevels()) out.push_back(strLevel);
         std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The page's K-line chart as F5 on the window shows it, then F5 back to
+    // the intraday chart.
+    Capture KLine()
+    {
+        QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+        View()->SetFocus();
+        QTest::keyClick(pWindow, Qt::Key_F5);
+        const auto kline = [&] { return dynamic_cast<CHisPic*>(Page()->GetChart()); };
+        EXPECT_TRUE(Pump([&] { return kline() && kline()->m_nDataEnd > kline()->m_nDataFirst; }, 30000)) << "the K-line";
+        EXPECT_TRUE(ServerRound());
+        EXPECT_TRUE(ServerRound());
+        Capture out = Paint(true);
+        EXPECT_FALSE(out.empty()) << "the K-line's texts";
+        QTest::keyClick(pWindow, Qt::Key_F5);
+        EXPECT_TRUE(Pump([&] { return dynamic_cast<CMinuteChartBlock*>(Page()->GetChart()) != nullptr; }, 30000));
+        EXPECT_TRUE(ServerRound());
         return out;
     }
 
@@ -393,6 +425,12 @@ protected:
                 for (const auto& [strChoice, texts] : m_live[nMoment]) nTexts += texts.size();
                 std::printf("live %s: %zu panes chosen, %zu texts\n", Hhmmss(nMoment).c_str(), m_live[nMoment].size(),
                             nTexts);
+                // The K-line chart, live through a replay: at the last
+                // moment, where the market stands while it is replayed.
+                if (nMoment == kMoments[std::size(kMoments) - 1]) {
+                    m_liveKLine = KLine();
+                    std::printf("live %s: the K-line, %zu texts\n", Hhmmss(nMoment).c_str(), m_liveKLine.size());
+                }
             }
             if (nMoment == kRecordingFrom) {
                 // From here on the client records the stock's pushes (and
@@ -449,8 +487,18 @@ protected:
         PressBar(IDC_REPLAY_END);
         EXPECT_EQ(GbkToUtf8(ClockText()), "10:49:59") << ">| names the moment the panes show";
         ASSERT_NO_FATAL_FAILURE(ExpectLiveMoment(nLast, ">|"));
+        if (InHalf(m_half, nLast)) {
+            // The K-line chart in the replay: the live day, to the market's
+            // moment, as it was live there.
+            const Capture replayed = KLine();
+            EXPECT_TRUE(v->m_bReplay) << "F5 keeps the replay";
+            EXPECT_EQ(replayed, m_liveKLine) << "the K-line chart in the replay against the live one at "
+                                             << Hhmmss(nLast);
+        }
     }
 
+    // More of the simulator's options (before StartMorning).
+    std::vector<std::string> m_simArgs;
     Half m_half = Half::FromTheServer;
     // The bars whose panes are compared ("side", "lower", "tab", "rank");
     // empty: all.
@@ -460,6 +508,7 @@ protected:
     int m_nStock = 0;
     std::vector<std::pair<int, CHisDataSet*>> m_held;
     std::map<int, std::map<std::string, Capture>> m_live;
+    Capture m_liveKLine;
 };
 
 // The ten-level page of a Shanghai stock offers the most panes: its side
@@ -502,6 +551,56 @@ TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUserMomentsFromTheServer)
 TEST_F(ReplayEqualsLive, ShenzhenForATenLevelUserMomentsFromTheRecords)
 {
     RunMorningAndReplay(3, "1000001", Half::FromTheRecords);
+}
+
+// Before the open the intraday charts, the stock's and the 大势 tab's index,
+// show one scale from their first paint, their minutes still on their way
+// (the server holds them a while, as a loaded machine may) or in, and the
+// replay at 09:30:00 shows it too. The charts took the stored list's range
+// (the previous close as high and low) until their minutes came, and a paint
+// in between, live, stood at a scale a few hundredths wide.
+TEST_F(ReplayEqualsLive, TheChartsBeforeTheOpenKeepOneScaleWhileTheirMinutesAreOnTheirWay)
+{
+    constexpr int kMinutesHeldMs = 6000;
+    m_simArgs = {"--slow", std::to_string(MSG_MINUTES) + ":" + std::to_string(kMinutesHeldMs)};
+    ASSERT_NO_FATAL_FAILURE(StartMorning(0, "0600000"));
+    ASSERT_NO_FATAL_FAILURE(LiveAt(92959));
+    const std::vector<Choice> choices = Choices();
+    const std::string strTab = "tab " + GbkToUtf8(CString("大势"));
+    const auto tab = std::find_if(choices.begin(), choices.end(), [&](const Choice& c) { return c.strName == strTab; });
+    ASSERT_NE(tab, choices.end()) << "the 大势 tab";
+    Press(View()->GetSafeHwnd(), tab->pt);
+    PumpFor(100);
+    ASSERT_TRUE(ServerRound());
+    auto* pStockChart = dynamic_cast<CMinuteChartBlock*>(Page()->GetChart());
+    auto* pIndexChart = dynamic_cast<CMinuteChartBlock*>(Page()->m_pTabPanel);
+    ASSERT_TRUE(pStockChart && pIndexChart);
+    ASSERT_EQ(pIndexChart->m_nStockId, 1);
+    // What the two charts drew.
+    const auto charts = [&] {
+        Capture out;
+        for (const std::string& t : Paint())
+            if (t.rfind("CMinuteChartBlock ", 0) == 0) out.push_back(t);
+        return out;
+    };
+    const bool bEarly = pIndexChart->m_bFresh && pStockChart->m_bFresh;
+    const Capture early = charts();
+    const auto minutesIn = [&] { return !pStockChart->m_bFresh && !pIndexChart->m_bFresh; };
+    ASSERT_TRUE(Pump(minutesIn, 60000)) << "the charts' minutes";
+    ASSERT_TRUE(ServerRound());
+    const Capture late = charts();
+    ASSERT_FALSE(late.empty());
+    EXPECT_EQ(early, late) << "painted before the minutes came and after"
+                           << (bEarly ? "" : " (on this run the minutes came before the first paint)");
+    // The same moment replayed.
+    ASSERT_NO_FATAL_FAILURE(LiveAt(93059));
+    PressBar(IDC_REPLAY_PLAY);
+    PressBar(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(View()->m_bReplay);
+    ASSERT_EQ(View()->m_nReplayTime, 93000);
+    ASSERT_TRUE(Pump(minutesIn, 60000)) << "the replay's minutes";
+    ASSERT_TRUE(ServerRound());
+    EXPECT_EQ(charts(), late) << "the replay at 09:30:00";
 }
 
 }  // namespace

@@ -35,6 +35,8 @@
 #include "level2/tick/InOutVolBlock.h"
 #include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
+#include "net/SockData.h"
+#include "pages/IndexTrendPage.h"
 #include "pages/PicBlock.h"
 #include "platform/BackingImage.h"
 #include "platform/Gbk.h"
@@ -654,4 +656,66 @@ TEST_F(ReplayMoment, AStockTypedInOnTheKLinePageKeepsItsBars)
         ASSERT_NE(kline(), nullptr);
         EXPECT_FALSE(kline()->m_bReplay) << "the K-line chart stays live";
     }
+}
+
+// The index page on its K-line chart during a replay: the chart stays live as
+// a stock page's K-line does, its request standing. The replay begun on the
+// intraday chart, paused, F5 to the K-line and the replay bar's play pressed
+// there: the page began whatever chart it showed, and the K-line gave up its
+// request, its day bar standing still until the replay ended. F5 back to the
+// intraday chart joins the replay at its moment.
+TEST_F(ReplayMoment, TheIndexPagesKLineStaysLiveThroughAReplay)
+{
+    CChildView* v = View();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    v->EndReplay();
+    v->CloseScreen(TRUE);
+    v->RunKeyCommand("03");
+    auto* pIndex = dynamic_cast<CIndexTrendBlock*>(v->m_pBlock);
+    ASSERT_NE(pIndex, nullptr);
+    const auto minutes = [&] { return dynamic_cast<CMinuteChartBlock*>(pIndex->GetMainChart()); };
+    const auto kline = [&] { return dynamic_cast<CHisPic*>(pIndex->GetMainChart()); };
+    ASSERT_TRUE(Pump([&] { return minutes() && minutes()->m_nMinuteCount > 30; }, 20000)) << "the index's minutes";
+    // The replay bar, the replay begun and paused on the intraday chart.
+    m_pFrame->SendCommand(32815);
+    ASSERT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(v->m_bReplay);
+    ASSERT_TRUE(Pump([&] { return v->m_nReplayTime > 0; }, 20000)) << "a replay step";
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_FALSE(v->m_bReplayTimer);
+    EXPECT_TRUE(minutes()->m_bReplay);
+    const auto standing = [&](const CHisPic* p) {
+        const CSockData* pData = v->m_rDataSocket.GetSockData(p->m_dwDataID);
+        return pData && pData->m_header.wType != 0;
+    };
+    const auto expectLive = [&](const char* pszWhen) {
+        SCOPED_TRACE(pszWhen);
+        CHisPic* pK = kline();
+        ASSERT_NE(pK, nullptr);
+        EXPECT_TRUE(v->m_bReplay);
+        EXPECT_FALSE(pK->m_bReplay) << "the K-line chart stays live";
+        EXPECT_TRUE(standing(pK)) << "its request stands";
+        EXPECT_TRUE(Pump([&] { return pK->m_nDataEnd > pK->m_nDataFirst; }, 20000)) << "its bars";
+    };
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound == 0 ? "first F5" : "F5 twice more");
+        v->SetFocus();
+        QTest::keyClick(pWindow, Qt::Key_F5);
+        ASSERT_TRUE(Pump([&] { return kline() != nullptr; }, 20000));
+        expectLive("F5 in the paused replay");
+        // Play and pause on the replay bar beside the K-line.
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        ASSERT_TRUE(v->m_bReplayTimer);
+        expectLive("playing");
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        expectLive("paused again");
+        // F5: the intraday chart, in the replay.
+        v->SetFocus();
+        QTest::keyClick(pWindow, Qt::Key_F5);
+        ASSERT_TRUE(Pump([&] { return minutes() != nullptr; }, 20000));
+        EXPECT_TRUE(minutes()->m_bReplay) << "the intraday chart joins the replay";
+    }
+    v->EndReplay();
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -290,6 +291,9 @@ protected:
         return o;
     }
 
+    // The lists whose rows were double-clicked, by class.
+    std::set<std::string> m_listsClicked;
+
     void Walk(const char* pszGroup)
     {
         int nRows = 0;
@@ -314,6 +318,7 @@ protected:
                 const std::string strScreenBefore = ClassOf(View()->m_pBlock);
                 const bool bKeysElsewhere = IsKeysElsewhere(View()->m_pBlock, t.strBlock);
                 const int nHistoryBefore = View()->GetHistoryCount();
+                m_listsClicked.insert(t.strBlock);
                 testsupport::DoubleClickOnScreen(PointOf(pBlock, t.nRow));
                 const Outcome dbl = Now();
                 if (!strHeadline.empty()) {
@@ -361,6 +366,9 @@ protected:
             }
         }
         std::printf("%s: %d rows double-clicked, %d of them headlines\n", pszGroup, nRows, m_nHeadlines);
+        std::string strLists;
+        for (const std::string& strList : m_listsClicked) strLists += " " + strList;
+        std::printf("%s: the lists:%s\n", pszGroup, strLists.c_str());
         EXPECT_GT(nRows, 0) << "rows found on the group's screens";
     }
 
@@ -382,6 +390,9 @@ TEST_F(ScreenDoubleClick, QuoteLists)
 TEST_F(ScreenDoubleClick, StockPageTabsAndPanes)
 {
     Walk("StockPageTabsAndPanes");
+    // The side panels' lists: 逐笔 and the 大单 list among them.
+    for (const char* pszList : {"CSBarBlock2", "CBigTradeListBlock"})
+        EXPECT_TRUE(m_listsClicked.count(pszList)) << pszList << " rows double-clicked";
 }
 
 TEST_F(ScreenDoubleClick, CompositePages)

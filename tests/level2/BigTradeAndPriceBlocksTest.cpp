@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -48,15 +49,21 @@ std::vector<BYTE> Levels(int nCode, int nTotal, int nStart, const std::vector<st
     return b.v;
 }
 
+// The list laid out as the page lays out a side panel, its request sent.
+void StartBigTrades(CBigTradeListBlock& list, int nBottom)
+{
+    list.SetRect(0, 0, 300, nBottom);
+    list.Init();
+    list.SetRect(0, 0, 300, nBottom);
+    list.AddData();
+}
+
 }  // namespace
 
 TEST_F(L2PaneTest, BigTradesFirstReplyAppendsPushReplacesTheLast)
 {
     CBigTradeListBlock list(600000);
-    list.SetRect(0, 0, 300, 400);
-    list.Init();
-    list.SetRect(0, 0, 300, 400);
-    list.AddData();
+    StartBigTrades(list, 400);
     const std::vector<BYTE> body = Body(list.m_dwDataID);
     ASSERT_EQ(body.size(), 6u);
     EXPECT_EQ((body[0] << 8 | body[1]), list.m_nPageRows);
@@ -79,6 +86,38 @@ TEST_F(L2PaneTest, BigTradesFirstReplyAppendsPushReplacesTheLast)
     EXPECT_TRUE(drawn.Has(" 09:25:00"));
     EXPECT_TRUE(drawn.Has("900")) << "90000 shares in hands";
     host.SaveImage("big_trades.png");
+}
+
+// Where a row lies (what points at a row from outside: a double-click on
+// it): the row of each shown trade holds that trade's time, from the scroll
+// bar's position on; past the last shown trade there is none.
+TEST_F(L2PaneTest, BigTradeRowsLieWhereTheyAreDrawn)
+{
+    CBigTradeListBlock list(600000);
+    StartBigTrades(list, 200);
+    EXPECT_TRUE(list.RowRect(0).IsRectEmpty()) << "no trade yet";
+    std::vector<std::array<int, 4>> rows;
+    for (int i = 0; i < 20; ++i) rows.push_back({1, 93000 + 100 * i, 2, 50000});
+    Deliver(list, list.m_dwDataID, BigTrades(rows));
+    ASSERT_GT(list.m_nPageRows, 2);
+    ASSERT_LT(list.m_nPageRows, 20) << "a list scrolled to its newest trades";
+    for (const bool bTop : {false, true}) {
+        SCOPED_TRACE(bTop ? "scrolled to the top" : "at the newest trades");
+        if (bTop) list.m_scrollBar.SetPos(0);
+        blocktest::DrawnTexts drawn;
+        Paint(list);
+        const int nFirst = list.m_scrollBar.GetPos();
+        EXPECT_EQ(nFirst, bTop ? 0 : 20 - list.m_nPageRows);
+        for (int nRow = 0; nRow < list.m_nPageRows; ++nRow) {
+            const int nTime = 93000 + 100 * (nFirst + nRow);
+            char sz[16];
+            std::snprintf(sz, sizeof(sz), " %02d:%02d:00", nTime / 10000, nTime / 100 % 100);
+            const CRect rc = list.RowRect(nRow);
+            ASSERT_FALSE(rc.IsRectEmpty()) << nRow;
+            EXPECT_TRUE(rc.PtInRect(drawn.RectOf(sz).CenterPoint())) << sz << " in row " << nRow;
+        }
+        EXPECT_TRUE(list.RowRect(list.m_nPageRows).IsRectEmpty()) << "past the rows shown";
+    }
 }
 
 TEST_F(L2PaneTest, BigTradesEmptyTextByMarket)

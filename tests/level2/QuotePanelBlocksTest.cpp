@@ -58,6 +58,14 @@ int CountColour(blocktest::TestHost& host, const CRect& rc, COLORREF cr)
     return n;
 }
 
+// A board of 600000 placed in the rectangle.
+void PlaceBoard(CQuoteBoardBlock& board, int nLeft, int nTop, int nRight, int nBottom)
+{
+    board.Init();
+    board.SetStockId(600000);
+    board.SetRect(nLeft, nTop, nRight, nBottom);
+}
+
 int CellIndexOf(const CQuoteBoardBlock& board, short nField)
 {
     for (int i = 0; i < board.CellCount(); ++i)
@@ -629,13 +637,9 @@ TEST_F(QuoteBoardFitTest, TheWidestFiguresShowWholeAtEveryProgramSize)
 TEST_F(QuoteBoardTest, RowLinesOutlastAReplysCells)
 {
     CQuote10Block ten;
-    ten.Init();
-    ten.SetStockId(600000);
-    ten.SetRect(812, 32, 1014, 639);
+    PlaceBoard(ten, 812, 32, 1014, 639);
     CQuote5Block five;
-    five.Init();
-    five.SetStockId(600000);
-    five.SetRect(600, 0, 890, 300);
+    PlaceBoard(five, 600, 0, 890, 300);
     ASSERT_GT(five.m_nSmallHeight, 0) << "a low board";
     struct Board
     {
@@ -661,5 +665,53 @@ TEST_F(QuoteBoardTest, RowLinesOutlastAReplysCells)
             for (int x = rc.left + 1; x < rc.right - 1; ++x) nGaps += host.Pixel(x, y) != b.cr;
             EXPECT_EQ(nGaps, 0) << "the line at " << y;
         }
+    }
+}
+
+// The title line a reply or a replay step draws straight into the view is
+// the one a whole paint draws: it fills its own ground first, so drawn again
+// and again over itself its letters stay as thin as painted (drawn over
+// themselves they thickened at every step, and the next whole paint thinned
+// them again: the name flickered).
+TEST_F(QuoteBoardTest, ARedrawnTitleIsTheWholePaintsTitle)
+{
+    CQuote10Block ten;
+    PlaceBoard(ten, 812, 32, 1014, 639);
+    CQuote5Block five;
+    PlaceBoard(five, 500, 0, 790, 600);
+    struct Board
+    {
+        CQuoteBoardBlock* pBoard;
+        const short* pFields;
+        int nCount;
+        int nFirstRow;  // where the rows under the title start
+    };
+    const Board boards[] = {{&ten, kQuote10Fields, QUOTE10_FIELD_COUNT, ten.m_rowTop[0]},
+                            {&five, kQuote5Fields, QUOTE5_FIELD_COUNT, five.RowTop(0)}};
+    for (const Board& b : boards) {
+        SCOPED_TRACE(b.pBoard == &ten ? "ten-level" : "five-level");
+        CQuoteBoardBlock& board = *b.pBoard;
+        const CRect& rc = board.m_rect;
+        const QRect band(rc.left + 1, rc.top + 1, rc.Width() - 2, std::min(L2TitleCellHeight(), b.nFirstRow - rc.top - 1));
+        board.AddData();
+        Deliver(board, board.m_dwDataID, Reply(600000, 10500, b.pFields, b.nCount));
+        Paint(board);
+        const QImage whole = host.Image().copy(band);
+        // Replies (the ten-level board redraws its title with each) and
+        // replay steps (both boards do).
+        for (int i = 0; i < 4; ++i) Deliver(board, board.m_dwDataID, Reply(600000, 10500, b.pFields, b.nCount));
+        EXPECT_TRUE(host.Image().copy(band) == whole) << "after four replies";
+        board.BeginReplay();
+        auto* pSet = dynamic_cast<CMinuteDataSet*>(board.m_pReplayData);
+        ASSERT_NE(pSet, nullptr);
+        ReviewRecord r{};
+        r.m_nValue0 = 600000;
+        r.m_nTime = 93110;
+        pSet->AddRecord(&r);
+        Paint(board);
+        const QImage replayed = host.Image().copy(band);
+        for (long t : {93120L, 93130L, 93140L, 93150L}) board.ReplayTo(t);
+        EXPECT_TRUE(host.Image().copy(band) == replayed) << "after four replay steps";
+        board.EndReplay();
     }
 }

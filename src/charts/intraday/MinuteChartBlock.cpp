@@ -16,6 +16,7 @@
 #include "data/HisDataSet.h"
 #include "data/MinuteDataSet.h"
 #include "data/TradingTime.h"
+#include "net/QuoteServerSocket.h"
 #include "net/QuoteSocket.h"
 #include "net/ReqHeader.h"
 #include "net/SockData.h"
@@ -116,8 +117,14 @@ void CMinuteChartBlock::AddData()
         const int nTradeDate = TradeDate();
         if (m_nDate == 0 || m_nDate == nTradeDate) {
             m_fPrevClose = pStock->GetFieldValue(0);
-            m_fHigh = pStock->GetFieldValue(3);
-            m_fLow = pStock->GetFieldValue(4);
+            // Before the open, with no volume, the record holds no range of
+            // today (it holds the stored list's figures): the chart stands
+            // around the previous close from its first paint, as the server's
+            // minutes and a replay of that moment have it, not at the stored
+            // range until its minutes come.
+            const BOOL bNoRange = g_nServerTime > 0 && g_nServerTime < 93000 && pStock->GetFieldValue(5) <= 0;
+            m_fHigh = bNoRange ? 0.0f : pStock->GetFieldValue(3);
+            m_fLow = bNoRange ? 0.0f : pStock->GetFieldValue(4);
             m_fAvgVolume = pStock->GetFieldValue(20);
             const int n = ReadMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_pMinutes.get());
             m_nMinuteCount = static_cast<short>(n);
