@@ -602,6 +602,7 @@ TEST_F(DayFiguresSimTest, ALossReadsAlikeOnTheStockPageAndTheF10Pane)
         }
     ASSERT_NE(pGoods, nullptr) << "the market lists a Shanghai stock with a loss";
     const int nCode = pGoods->GetFullCode();
+    RecordProperty("stock", nCode);
     const float fListEps = pGoods->m_fEps;
     CStockPage page;
     page.SetStockId(nCode);
