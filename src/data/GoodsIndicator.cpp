@@ -6,9 +6,7 @@
 #include "data/Goods.h"
 #include "data/HisDataSet.h"
 #include "formula/FormulaBar.h"
-#include "formula/FormulaHost.h"
 #include "formula/FormulaList.h"
-#include "formula/IndicatorDef.h"
 #include "formula/IndicatorValue.h"
 
 namespace {
@@ -68,17 +66,6 @@ const CIndicatorDef* FindLineOwner(const CString& strLine, CString& strLineName)
     return GetDataTables().GetFormulas().FindFormula(strLine.Left(nDash));
 }
 
-// The formula names the market's advancing or declining counts.
-bool ReadsMarketBreadth(const CIndicatorDef& def)
-{
-    for (const auto& pLine : def.m_lines) {
-        CString strExpr = pLine->m_strExpr;
-        strExpr.MakeUpper();
-        if (strExpr.Find("INDEXADV") >= 0 || strExpr.Find("INDEXDEC") >= 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 double CGoods::CalcIndicatorValue(const CString& strLine, int nBack)
@@ -129,13 +116,6 @@ BOOL CGoods::GetDayIndicatorValue(const CString& strLine, double& dValue)
     if (pDef && LoadIndicatorBars(*this, bars) && nDay > 0 && bars.GetBars()[bars.m_nCount - 1].m_nDate == nDay)
         kept.bValue = CalcIndicatorLineValue(*pDef, GetFullCode(), reinterpret_cast<const FormulaBar*>(bars.GetBars()),
                                              bars.m_nCount, strLineName, 0, kept.dValue);
-    // A formula of the market's advancing and declining counts has no figure
-    // of today until today's counts came (the index's bar of today has them
-    // at 0 till then): the cell shows it unknown, not 0.
-    if (kept.bValue && nDay == tables.m_nTradeDate && ReadsMarketBreadth(*pDef)) {
-        const CIndexDayData& index = GetFullCode() < kFirstShenzhenCode ? tables.m_indexBarsSH : tables.m_indexBarsSZ;
-        if (index.GetPackedCounts() == 0) kept.bValue = FALSE;
-    }
     if (!kept.bValue) kept.dValue = 0;
     m_mapIndicatorValues[strLine] = kept;
     dValue = kept.dValue;

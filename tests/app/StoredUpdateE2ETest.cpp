@@ -336,7 +336,10 @@ TEST_F(StoredUpdateE2E, ABreadthLineOnTheFirstKLineReadsTodaysCounts)
 {
     ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
     ASSERT_NO_FATAL_FAILURE(AddBreadthFormula());
-    ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs(kToday, "103000", "0.001")));
+    // The market's statistics come late: the chart shows today's bar first.
+    std::vector<std::string> args = SimArgs(kToday, "103000", "0.001");
+    args.insert(args.end(), {"--slow", std::to_string(MSG_MARKET_STATS) + ":" + std::to_string(kStatsDelayMs)});
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
     ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
     CChildView* v = View();
     v->RunKeyCommand("0600000");
@@ -354,7 +357,29 @@ TEST_F(StoredUpdateE2E, ABreadthLineOnTheFirstKLineReadsTodaysCounts)
     ASSERT_FALSE(pK->m_charts.empty());
     ASSERT_TRUE(pK->ChooseIndicatorOn(pK->m_charts.back(), "BRD"));
     CIndexDayData& sh = GetDataTables().m_indexBarsSH;
-    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000)) << "today's counts arrive";
+    // Before today's counts the breadth lines end at yesterday's bar: the
+    // pane draws no 0 for today, its title no figure of today.
+    if (sh.m_nUpCount + sh.m_nDownCount == 0) {
+        const std::vector<PaintedText> texts = PaintView();
+        const bool bBefore = sh.m_nUpCount + sh.m_nDownCount == 0;
+        RecordProperty("kline_before_counts", bBefore ? "yes" : "no");
+        for (const char* pszLine : {"ADV", "DEC"}) {
+            const CIndicatorLine* pLine = LineOnChart(kline(), "BRD", pszLine);
+            ASSERT_NE(pLine, nullptr) << pszLine;
+            if (bBefore) {
+                EXPECT_EQ(pLine->m_nLineEnd, kline()->m_nBarCount - 1) << pszLine << " ends before today";
+            }
+            for (const PaintedText& t : texts) {
+                if (t.strText.Find(pszLine) < 0) continue;
+                RecordProperty(pszLine, std::string(t.strText));
+                if (bBefore) {
+                    EXPECT_EQ(t.strText, CString(pszLine) + "=---") << "the title's figure of today";
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000 + kStatsDelayMs))
+        << "today's counts arrive";
     for (const auto& [pszLine, pCount] : {std::pair<const char*, const short*>{"ADV", &sh.m_nUpCount},
                                           std::pair<const char*, const short*>{"DEC", &sh.m_nDownCount}}) {
         SCOPED_TRACE(pszLine);
