@@ -1,9 +1,10 @@
 // The news replies of the quote server: headlines (11118 and 11301), a news
-// item's text lines (11120) and a stock's F10 basic figures (11122), each
-// decoded from the received body alone.
+// item's text lines (11120) and a stock's F10 basic figures (11122, with the
+// single-stock page's 11261 form), each decoded from the received body alone.
 #include <cstring>
 
 #include "FuzzTarget.h"
+#include "data/StockBasics.h"
 #include "news/NewsWire.h"
 
 namespace {
@@ -33,13 +34,23 @@ void CheckText(const BYTE* p, int n)
 
 void CheckF10Base(const BYTE* p, int n)
 {
-    F10BaseReply reply;
-    if (!DecodeF10BaseReply(p, n, reply)) {
+    StockBasicsReply reply;
+    if (!DecodeStockBasicsReply(p, n, reply)) {
         fuzz::FuzzCheck(n < 380, "a whole body decodes");
         return;
     }
-    fuzz::FuzzCheck(reply.strText.GetLength() <= 100, "the text stays within 100 bytes");
+    fuzz::FuzzCheck(reply.strBasicText.GetLength() <= 100, "the text stays within 100 bytes");
     fuzz::FuzzCheck(reply.strAdvice.GetLength() <= 256, "the advice stays within 256 bytes");
+    fuzz::FuzzCheck(reply.bRatios == (n >= 392), "the ratios are read when the body holds them");
+    // The F10 pane's reply is the page's without the ratios: the figures
+    // before them read alike.
+    StockBasicsReply head;
+    fuzz::FuzzCheck(DecodeStockBasicsReply(p, 380, head) && !head.bRatios, "the figures up to the advice decode");
+    fuzz::FuzzCheck(head.nFullCode == reply.nFullCode && head.nReportDate == reply.nReportDate &&
+                        head.fTotalShares == reply.fTotalShares && head.fFloatShares == reply.fFloatShares &&
+                        head.fEps == reply.fEps && head.fNavPerShare == reply.fNavPerShare &&
+                        head.strBasicText == reply.strBasicText && head.strAdvice == reply.strAdvice,
+                    "both replies read the same figures");
 }
 
 }  // namespace

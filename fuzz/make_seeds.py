@@ -466,6 +466,9 @@ put("news_wire", "text", bytes([1, 80, 0]) + struct.pack(">iihHH", 7, 20240103, 
     + b"".join(struct.pack(">H", len(t)) + t for t in text_lines))
 put("news_wire", "f10", bytes([2, 100, 0]) + struct.pack(">iIIIIi", 600000, 1234567, 890123, 456, 7890, 20231231)
     + fixed("浦发银行主营业务", 100) + fixed("建议关注", 256) + bytes(380 - 380))
+# a loss: negative earnings and net assets per share; the page's 392-byte form
+put("news_wire", "f10-loss-ratios", bytes([2, 100, 0]) + struct.pack(">iiiiii", 600004, 1234567, 890123, -156, -1250, 20231231)
+    + fixed("亏损公司", 100) + fixed("谨慎", 256) + struct.pack(">iii", -12500, 2350, 1000))
 
 # -- news: the downloaded XML indexes (first byte chooses the parser)
 def xml_items(item, rows, root="NewDataSet"):

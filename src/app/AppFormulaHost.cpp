@@ -30,6 +30,15 @@ BOOL CAppFormulaHost::FindIndexBar(BOOL bShanghai, int nDate, FormulaBar& bar)
     return TRUE;
 }
 
+BOOL CAppFormulaHost::IndexCountsKnown(BOOL bShanghai, int nDate)
+{
+    const CIndexDayData& store = bShanghai ? theApp.m_indexBarsSH : theApp.m_indexBarsSZ;
+    CSingleLock lock(&theApp.m_dataLock, TRUE);
+    // Today's bar is made from the index's quote; its counts come with the
+    // market's statistics.
+    return nDate != theApp.m_nTradeDate || store.GetPackedCounts() != 0;
+}
+
 BOOL CAppFormulaHost::IsIndexStock(int nFullCode)
 {
     CGoods* pGoods = theApp.FindStock(nFullCode);

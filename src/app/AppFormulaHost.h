@@ -14,6 +14,7 @@ public:
     const CIndicatorDef* FindFormula(const CString& strName) override;
     // From the Shanghai or Shenzhen index store, read under the data lock.
     BOOL FindIndexBar(BOOL bShanghai, int nDate, FormulaBar& bar) override;
+    BOOL IndexCountsKnown(BOOL bShanghai, int nDate) override;
     BOOL IsIndexStock(int nFullCode) override;
     // Loads the stock's big-order file once, then copies its totals.
     BOOL GetBigBillTotals(int nFullCode, BigBillTotalsByDate& totals) override;

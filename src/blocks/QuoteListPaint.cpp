@@ -425,6 +425,7 @@ void CQuoteListBlock::Draw(CDC* pDC, BOOL bErase)
     const int nLeft = m_rect.left - QUOTE_NUMBERS_WIDTH;
     const int nRight = m_rect.right;
     const int nBottom = m_rect.bottom + 1;
+    const unsigned nPaintedBefore = m_nPaintedInputs;
     CDC memDC;
     CBitmap bitmap;
     if (nRight > 0 && nBottom > 0 && memDC.CreateCompatibleDC(pDC) && bitmap.CreateCompatibleBitmap(pDC, nRight, nBottom)) {
@@ -440,11 +441,23 @@ void CQuoteListBlock::Draw(CDC* pDC, BOOL bErase)
         DrawList(pDC, bErase);
     }
     DrawTabs(pDC);
+    // A paint of the view that reaches only a part of the list (another
+    // block's area was dirty) leaves the rest of the screen as it was: the
+    // figures count as shown only when the whole list was painted.
+    CBlockHost* pHost = GetBlockHost();
+    CWnd* pView = pHost ? pHost->GetViewWnd() : nullptr;
+    CRect rcPainting, rcClient;
+    if (pView && pView->GetPaintingRect(&rcPainting)) {
+        pView->GetClientRect(&rcClient);
+        const CRect rcShown = CRect(nLeft, m_rect.top, nRight, nBottom) & rcClient;
+        if (!rcShown.IsRectEmpty() && (rcShown & rcPainting) != rcShown)
+            m_nPaintedInputs = nPaintedBefore;
+    }
 }
 
 void CQuoteListBlock::OnTimer()
 {
-    if (m_bHide || m_nPaintedInputs == GetDataTables().GetIndicatorInputs()) return;
+    if (m_bHide || !IsBlockShown(this) || m_nPaintedInputs == GetDataTables().GetIndicatorInputs()) return;
     const bool bIndicatorShown = std::any_of(m_fields.begin(), m_fields.end(),
                                              [](const CGridField* f) { return f->m_bIndicator && f->m_bShown; });
     if (bIndicatorShown) Redraw(FALSE);

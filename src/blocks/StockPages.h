@@ -12,6 +12,7 @@
 
 #include "blocks/BlockBase.h"
 #include "data/SectorWatcher.h"
+#include "data/StockBasics.h"
 #include "data/StockGroup.h"
 
 // A page that shows one chart of its stock over its whole rectangle and
@@ -101,29 +102,6 @@ public:
 // full page; without a maker the chart-only form above.
 CStockPage* NewStockPage();
 void SetStockPageMaker(CStockPage* (*pMaker)());
-
-// The capital and financial figures of a stock: the reply to 11261 (392
-// bytes with the three ratios) and to 11121 (the same without them).
-struct StockBasicsReply
-{
-    int nFullCode = 0;
-    float fTotalShares = 0;
-    float fFloatShares = 0;
-    float fEps = 0;
-    float fNavPerShare = 0;
-    int nReportDate = 0;
-    CString strBasicText;
-    CString strAdvice;
-    BOOL bRatios = FALSE;
-    float fPe = 0;
-    float fPb = 0;
-    float fThird = 0;
-};
-// FALSE when the body is shorter than the figures up to the advice text.
-BOOL DecodeStockBasicsReply(const BYTE* pBody, int nLength, StockBasicsReply& reply);
-// Stores a reply into the stock record of its code (nothing for a code the
-// table does not hold); FALSE when nothing was stored.
-BOOL StoreStockBasics(const StockBasicsReply& reply);
 
 // Copies a quote list's sector context (type mask, class, name, sort field
 // and direction) into a page's sector.

@@ -164,7 +164,10 @@ void CIndexDayData::UpdateToday()
     Calculate(i, i + 1);
     // The trading day's bar, once the day is whole, is one the indicator
     // figures read (a later close moves their day, which drops them anyway).
-    if (std::memcmp(&before, &bar, sizeof(bar)) != 0 && GetDataTables().GetLastWholeDay() == nTradeDate)
+    // So is the moment today's counts first come (the market's statistics):
+    // a breadth figure of today had none before.
+    const bool bCountsCame = before.m_nDate == nTradeDate && before.m_nExtra1 == 0 && bar.m_nExtra1 != 0;
+    if ((std::memcmp(&before, &bar, sizeof(bar)) != 0 && GetDataTables().GetLastWholeDay() == nTradeDate) || bCountsCame)
         GetDataTables().NoteIndicatorInputsChanged();
 }
 

@@ -247,6 +247,15 @@ int CFormulaEngine::DataName(Builtin id, bool bSeriesAllowed, FVal& out)
         if (!out.p)
             return FORMULA_ERR_OPERAND;
     }
+    if ((id == Builtin::IndexAdv || id == Builtin::IndexDec) &&
+        !GetFormulaHost().IndexCountsKnown(m_def.m_nFullCode < kFirstShenzhenCode, pBars[l].date)) {
+        // The market's counts of the last bar are not in yet (today's come
+        // with the statistics): the series ends before it, not at a 0.
+        m_nLast = l - 1;
+        out.hi = l - 1;
+        if (m_nFirst > m_nLast)
+            return FORMULA_ERR_RANGE;
+    }
     if (id == Builtin::Sar) {
         // The SAR has no value on the first bars of the range.
         m_nFirst = std::min(m_nFirst + 4, nLastUsable);

@@ -6,6 +6,7 @@ CFormulaHost::~CFormulaHost() = default;
 
 const CIndicatorDef* CFormulaHost::FindFormula(const CString&) { return nullptr; }
 BOOL CFormulaHost::FindIndexBar(BOOL, int, FormulaBar&) { return FALSE; }
+BOOL CFormulaHost::IndexCountsKnown(BOOL, int) { return TRUE; }
 BOOL CFormulaHost::IsIndexStock(int) { return FALSE; }
 BOOL CFormulaHost::GetBigBillTotals(int, BigBillTotalsByDate& totals)
 {

@@ -26,6 +26,9 @@ public:
     // The bar of the Shanghai composite (bShanghai) or the Shenzhen component
     // index for a date; FALSE when the store holds no bar of that date.
     virtual BOOL FindIndexBar(BOOL bShanghai, int nDate, FormulaBar& bar);
+    // FALSE while the index's bar of that date holds no advancing and
+    // declining counts yet (today's, until the market's statistics came).
+    virtual BOOL IndexCountsKnown(BOOL bShanghai, int nDate);
     // TRUE when the stock record of that full code exists and is an index.
     virtual BOOL IsIndexStock(int nFullCode);
     // The stock's big-order totals (loaded once by the record); FALSE when no

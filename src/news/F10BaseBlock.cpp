@@ -11,6 +11,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/StockBasics.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "news/NewsWire.h"
@@ -51,20 +52,12 @@ void CF10BaseBlock::Data(BOOL bDraw)
 {
     CSockData* pData = TakeReply(m_dwDataID);
     if (!pData) return;
-    F10BaseReply reply;
-    if (!DecodeF10BaseReply(pData->m_pReply, GetReplyLength(pData), reply) || reply.nFullCode != m_nStockId) return;
-    {
-        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
-        CGoods* pGoods = GetDataTables().FindStock(reply.nFullCode);
-        if (!pGoods) return;
-        pGoods->m_fTotalShares = reply.fTotalShares;
-        pGoods->m_fFloatShares = reply.fFloatShares;
-        pGoods->m_fEps = reply.fEps;
-        pGoods->m_fNavPerShare = reply.fNetAssets;
-        pGoods->m_nReportDate = reply.nReportDate;
-        pGoods->m_strBasicText = reply.strText;
-        pGoods->m_strAdvice = reply.strAdvice;
-    }
+    StockBasicsReply reply;
+    if (!DecodeStockBasicsReply(pData->m_pReply, GetReplyLength(pData), reply) || reply.nFullCode != m_nStockId) return;
+    // The reply to 11121 ends with the advice text: the ratios come with the
+    // single-stock page's own reply only.
+    reply.bRatios = FALSE;
+    if (!StoreStockBasics(reply)) return;
     if (bDraw && !m_bHide) {
         CBlockDC dc;
         if (dc) Draw(dc, FALSE);

@@ -161,23 +161,3 @@ BOOL DecodeNewsTextReply(const BYTE* pBody, int nLength, NewsTextReply& out)
     }
     return TRUE;
 }
-
-BOOL DecodeF10BaseReply(const BYTE* pBody, int nLength, F10BaseReply& out)
-{
-    out = F10BaseReply();
-    if (nLength < 380) return FALSE;
-    CReader r(pBody, nLength);
-    out.nFullCode = r.Long();
-    out.fTotalShares = static_cast<float>(static_cast<uint32_t>(r.Long())) / 100.0f;
-    out.fFloatShares = static_cast<float>(static_cast<uint32_t>(r.Long())) / 100.0f;
-    // The per-share figures are signed, as the stock page reads the same
-    // body: a loss is a negative earnings per share (read unsigned, -0.156
-    // came out as 4294967 yuan, and the 财务 tab showed whichever of the two
-    // replies came last).
-    out.fEps = static_cast<float>(static_cast<int32_t>(r.Long())) / 1000.0f;
-    out.fNetAssets = static_cast<float>(static_cast<int32_t>(r.Long())) / 1000.0f;
-    out.nReportDate = r.Long();
-    out.strText = CleanGbkText(r.Bytes(100), 100);
-    out.strAdvice = CleanGbkText(r.Bytes(256), 256);
-    return TRUE;
-}

@@ -1,6 +1,7 @@
 // The news requests of the quote server and their replies: headlines
 // (11117 and 11300, replies 11118 and 11301), a news item's text lines
-// (11119, reply 11120) and a stock's F10 basic figures (11121, reply 11122).
+// (11119, reply 11120) and a stock's F10 basic figures (11121, reply 11122,
+// read by the stock figures' decoder, data/StockBasics.h).
 // Every decoder reads only within the received body: counts the body does
 // not hold end the decoding, titles are cut at 255 bytes and text lines at
 // 80 bytes on a character boundary.
@@ -63,17 +64,6 @@ struct NewsTextReply
 // FALSE when the body is shorter than its first ten bytes. The lines are
 // read only while the body holds them.
 BOOL DecodeNewsTextReply(const BYTE* pBody, int nLength, NewsTextReply& out);
-
-struct F10BaseReply
-{
-    int nFullCode = 0;
-    float fTotalShares = 0, fFloatShares = 0, fEps = 0, fNetAssets = 0;
-    int nReportDate = 0;
-    CString strText;    // at most 100 bytes, cleaned
-    CString strAdvice;  // at most 256 bytes, cleaned
-};
-// FALSE when the body is shorter than 380 bytes.
-BOOL DecodeF10BaseReply(const BYTE* pBody, int nLength, F10BaseReply& out);
 
 // Cuts a text at nMax bytes, never inside a double-byte character.
 CString CutGbk(const std::string& text, int nMax);

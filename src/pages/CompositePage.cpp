@@ -212,6 +212,8 @@ void CStockPageBlock::OnTimer()
 {
     if (m_pKLine) m_pKLine->OnTimer();
     if (m_pNews) m_pNews->OnTimer();
+    // The list repaints its indicator columns when their inputs change.
+    if (m_pList) m_pList->OnTimer();
 }
 
 void CStockPageBlock::LButtonDown(CPoint pt)

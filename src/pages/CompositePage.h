@@ -35,7 +35,7 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
-    // The view's tick goes on to the K-line chart and the news tabs.
+    // The view's tick goes on to the K-line chart, the news tabs and the list.
     void OnTimer() override;
     void SetStockId(long nFullCode) override;
     int OnContextCommand(UINT nID) override;

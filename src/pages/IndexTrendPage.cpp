@@ -744,7 +744,10 @@ void CIndexTrendBlock::Data(BOOL bDraw)
     CSockData* pData = TakeReply(m_dwBasicsID);
     if (!pData) return;
     StockBasicsReply reply;
-    // A reply for another index (the page moved on) changes nothing.
-    if (DecodeStockBasicsReply(pData->m_pReply, GetReplyLength(pData), reply) && reply.nFullCode == m_nStockId)
+    // A reply for another index (the page moved on) changes nothing; the
+    // reply to 11121 ends with the advice text (no ratios).
+    if (DecodeStockBasicsReply(pData->m_pReply, GetReplyLength(pData), reply) && reply.nFullCode == m_nStockId) {
+        reply.bRatios = FALSE;
         StoreStockBasics(reply);
+    }
 }

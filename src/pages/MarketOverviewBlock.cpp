@@ -225,7 +225,11 @@ void CMarketOverviewBlock::RemoveData()
 
 void CMarketOverviewBlock::OnTimer()
 {
-    if (m_pNews && IsLayoutOn()) m_pNews->OnTimer();
+    if (!IsLayoutOn()) return;
+    if (m_pNews) m_pNews->OnTimer();
+    // The sector's list repaints its indicator columns when their inputs
+    // change.
+    if (m_pList) m_pList->OnTimer();
 }
 
 void CMarketOverviewBlock::Data(BOOL bDraw)

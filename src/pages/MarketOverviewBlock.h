@@ -38,7 +38,7 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
-    // The view's tick goes on to the news tabs while they show.
+    // The view's tick goes on to the news tabs and the list while they show.
     void OnTimer() override;
     // The sector buttons name the user's sectors as their folder holds them
     // now (the list below follows its own sector).

@@ -395,6 +395,9 @@ public:
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void ValidateRect(LPCRECT lpRect);
     void UpdateWindow();
+    // During OnPaint: the area this paint draws (what it leaves outside
+    // stays as it was on the screen); FALSE outside a paint.
+    BOOL GetPaintingRect(LPRECT lpRect) const;
     // Turns the repainting of a window on or off (a list filled row by row).
     void SetRedraw(BOOL bRedraw = TRUE);
     // The window shows (and takes the mouse) only inside the region, in
@@ -526,6 +529,7 @@ private:
     COLORREF m_crErase = 0xFFFFFFFF;  // background for erasing; none by default
     SIZE m_sizeLast = {-1, -1};       // the size OnSize last reported
     BOOL m_bInPaint = FALSE;
+    RECT m_rcPainting = {0, 0, 0, 0};  // the dirty area OnPaint draws now
     BOOL m_bRedraw = TRUE;
     BOOL m_bPaintsNothing = FALSE;
     void* m_pConnection = nullptr;  // the widget's destroyed-signal link

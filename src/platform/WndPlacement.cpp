@@ -380,6 +380,13 @@ int CWnd::ReleaseDC(CDC* pDC)
     return m_pBacking && pDC ? m_pBacking->ReleaseDC(pDC) : 0;
 }
 
+BOOL CWnd::GetPaintingRect(LPRECT lpRect) const
+{
+    if (!m_bInPaint || !lpRect) return FALSE;
+    *lpRect = m_rcPainting;
+    return TRUE;
+}
+
 void CWnd::PaintFromBacking(const RECT& rcUpdate)
 {
     CBackingImage* backing = EnsureBacking();
@@ -390,6 +397,7 @@ void CWnd::PaintFromBacking(const RECT& rcUpdate)
         SetRectEmpty(&m_rcDirty);
         m_bEraseDirty = FALSE;
         m_bInPaint = TRUE;
+        m_rcPainting = dirty;
         if (CDC* dc = backing->GetDC()) {
             dc->IntersectClipRect(&dirty);
             if (erase && m_crErase != CLR_INVALID) dc->FillSolidRect(&dirty, m_crErase);

@@ -229,16 +229,6 @@ TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
     {
         ~RecorderOff() { blocks_testing::SetTextRecorder(nullptr); }
     } recorderOff;
-    // The first page painted as it stands (the counts may not be in yet).
-    View()->Invalidate(FALSE);
-    View()->UpdateWindow();
-    const bool bBeforeCounts = sh.m_nUpCount + sh.m_nDownCount == 0;
-    RecordProperty("painted_before_counts", bBeforeCounts ? "yes" : "no");
-
-    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000 + kStatsDelayMs))
-        << "today's counts arrive";
-    // What each row of a column paints, by row number (from 1), on the page
-    // the list shows.
     // What each row of a column shows, by row number (from 1), on the page
     // the list shows.
     auto columnTexts = [&](const char* pszCaption) {
@@ -255,6 +245,42 @@ TEST_F(StoredUpdateE2E, ABreadthColumnOnTheFirstListReadsTodaysCounts)
         }
         return byRow;
     };
+    // The first page painted as it stands (the counts may not be in yet).
+    View()->Invalidate(FALSE);
+    View()->UpdateWindow();
+    const bool bBeforeCounts = sh.m_nUpCount + sh.m_nDownCount == 0;
+    RecordProperty("painted_before_counts", bBeforeCounts ? "yes" : "no");
+
+    // Before today's counts a row with today's bar has no breadth figure:
+    // it shows the dash, as a row without a day file, never "0.00" (the
+    // rows are painted whole once their quotes are in).
+    if (bBeforeCounts) {
+        for (const char* pszCaption : {"BRD-ADV", "BRD-DEC"}) {
+            std::map<int, std::vector<CString>> cells;
+            auto whole = [&] {
+                cells = columnTexts(pszCaption);
+                return cells.size() >= 10 && std::all_of(cells.begin(), cells.end(), [](const auto& c) {
+                           return c.second.size() == 1;
+                       });
+            };
+            Pump([&] {
+                View()->Invalidate(FALSE);
+                View()->UpdateWindow();
+                return whole() || sh.m_nUpCount + sh.m_nDownCount > 0;
+            }, kStatsDelayMs / 2);
+            if (sh.m_nUpCount + sh.m_nDownCount > 0) break;
+            EXPECT_TRUE(whole()) << pszCaption << " rows painted: " << cells.size();
+            std::string wrong;
+            for (const auto& [nRow, cell] : cells)
+                if (cell.size() != 1 || cell[0] != CString(CELL_DASH_TEXT))
+                    wrong += " row " + std::to_string(nRow) + ": " +
+                             ::testing::PrintToString(std::vector<std::string>(cell.begin(), cell.end())) + ";";
+            EXPECT_TRUE(wrong.empty()) << pszCaption << " before today's counts:" << wrong;
+        }
+        RecordProperty("checked_before_counts", sh.m_nUpCount + sh.m_nDownCount == 0 ? "yes" : "no");
+    }
+    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000 + kStatsDelayMs))
+        << "today's counts arrive";
     // Every row on two pages and a half: the first painted before the
     // counts came, the others painted first now.
     std::map<int, int> codeOfRow;
@@ -310,7 +336,10 @@ TEST_F(StoredUpdateE2E, ABreadthLineOnTheFirstKLineReadsTodaysCounts)
 {
     ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
     ASSERT_NO_FATAL_FAILURE(AddBreadthFormula());
-    ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs(kToday, "103000", "0.001")));
+    // The market's statistics come late: the chart shows today's bar first.
+    std::vector<std::string> args = SimArgs(kToday, "103000", "0.001");
+    args.insert(args.end(), {"--slow", std::to_string(MSG_MARKET_STATS) + ":" + std::to_string(kStatsDelayMs)});
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
     ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
     CChildView* v = View();
     v->RunKeyCommand("0600000");
@@ -328,7 +357,29 @@ TEST_F(StoredUpdateE2E, ABreadthLineOnTheFirstKLineReadsTodaysCounts)
     ASSERT_FALSE(pK->m_charts.empty());
     ASSERT_TRUE(pK->ChooseIndicatorOn(pK->m_charts.back(), "BRD"));
     CIndexDayData& sh = GetDataTables().m_indexBarsSH;
-    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000)) << "today's counts arrive";
+    // Before today's counts the breadth lines end at yesterday's bar: the
+    // pane draws no 0 for today, its title no figure of today.
+    if (sh.m_nUpCount + sh.m_nDownCount == 0) {
+        const std::vector<PaintedText> texts = PaintView();
+        const bool bBefore = sh.m_nUpCount + sh.m_nDownCount == 0;
+        RecordProperty("kline_before_counts", bBefore ? "yes" : "no");
+        for (const char* pszLine : {"ADV", "DEC"}) {
+            const CIndicatorLine* pLine = LineOnChart(kline(), "BRD", pszLine);
+            ASSERT_NE(pLine, nullptr) << pszLine;
+            if (bBefore) {
+                EXPECT_EQ(pLine->m_nLineEnd, kline()->m_nBarCount - 1) << pszLine << " ends before today";
+            }
+            for (const PaintedText& t : texts) {
+                if (t.strText.Find(pszLine) < 0) continue;
+                RecordProperty(pszLine, std::string(t.strText));
+                if (bBefore) {
+                    EXPECT_EQ(t.strText, CString(pszLine) + "=---") << "the title's figure of today";
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(Pump([&] { return sh.m_nUpCount + sh.m_nDownCount > 0; }, 15000 + kStatsDelayMs))
+        << "today's counts arrive";
     for (const auto& [pszLine, pCount] : {std::pair<const char*, const short*>{"ADV", &sh.m_nUpCount},
                                           std::pair<const char*, const short*>{"DEC", &sh.m_nDownCount}}) {
         SCOPED_TRACE(pszLine);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "TestSupport.h"
+#include "data/StockBasics.h"
 #include "news/F10Text.h"
 #include "news/NewsCategories.h"
 #include "news/NewsStore.h"
@@ -402,20 +403,37 @@ TEST(NewsWireCodec, NewsTextAndF10BaseReplies)
     put(12, 1500);
     put(20, 20231231);
     std::memcpy(&f10[124], "buy 'now'", 9);
-    F10BaseReply base;
-    ASSERT_TRUE(DecodeF10BaseReply(f10.data(), 380, base));
+    StockBasicsReply base;
+    ASSERT_TRUE(DecodeStockBasicsReply(f10.data(), 380, base));
     EXPECT_EQ(600000, base.nFullCode);
     EXPECT_FLOAT_EQ(1234.56f, base.fTotalShares);
     EXPECT_FLOAT_EQ(1.5f, base.fEps);
     EXPECT_EQ(20231231, base.nReportDate);
     EXPECT_EQ("buynow", base.strAdvice);
-    EXPECT_FALSE(DecodeF10BaseReply(f10.data(), 379, base));
+    EXPECT_FALSE(DecodeStockBasicsReply(f10.data(), 379, base));
     // A loss-making company's figures per share are negative.
     put(12, static_cast<unsigned>(-156));
     put(16, static_cast<unsigned>(-1250));
-    ASSERT_TRUE(DecodeF10BaseReply(f10.data(), 380, base));
+    ASSERT_TRUE(DecodeStockBasicsReply(f10.data(), 380, base));
     EXPECT_FLOAT_EQ(-0.156f, base.fEps);
-    EXPECT_FLOAT_EQ(-1.25f, base.fNetAssets);
+    EXPECT_FLOAT_EQ(-1.25f, base.fNavPerShare);
+    EXPECT_FALSE(base.bRatios);
+    // The single-stock page's reply is the same body with three ratios after
+    // it: the figures before them read alike.
+    f10.resize(392, 0);
+    put(380, static_cast<unsigned>(-12500));
+    put(384, 2350);
+    StockBasicsReply page;
+    ASSERT_TRUE(DecodeStockBasicsReply(f10.data(), 392, page));
+    EXPECT_TRUE(page.bRatios);
+    EXPECT_FLOAT_EQ(-12.5f, page.fPe);
+    EXPECT_FLOAT_EQ(2.35f, page.fPb);
+    EXPECT_EQ(base.nFullCode, page.nFullCode);
+    EXPECT_EQ(base.fTotalShares, page.fTotalShares);
+    EXPECT_EQ(base.fEps, page.fEps);
+    EXPECT_EQ(base.fNavPerShare, page.fNavPerShare);
+    EXPECT_EQ(base.nReportDate, page.nReportDate);
+    EXPECT_EQ(base.strAdvice, page.strAdvice);
 }
 
 TEST(NewsTagsRules, WholeNamesMarkAndChoicesPropagate)
@@ -502,10 +520,10 @@ TEST(NewsWireCodec, ShortAndRandomBodiesAreHandled)
         std::vector<BYTE> copy(body.begin(), body.begin() + static_cast<long>(n));
         HeadlineReply h;
         NewsTextReply t;
-        F10BaseReply f;
+        StockBasicsReply f;
         DecodeHeadlineReply(copy.data(), static_cast<int>(n), h);
         DecodeNewsTextReply(copy.data(), static_cast<int>(n), t);
-        DecodeF10BaseReply(copy.data(), static_cast<int>(n), f);
+        DecodeStockBasicsReply(copy.data(), static_cast<int>(n), f);
         EXPECT_LE(h.rows.size(), 3u);
     }
     unsigned seed = 12345;
@@ -514,10 +532,10 @@ TEST(NewsWireCodec, ShortAndRandomBodiesAreHandled)
         for (BYTE& b : random) b = static_cast<BYTE>((seed = seed * 1103515245 + 12345) >> 16);
         HeadlineReply h;
         NewsTextReply t;
-        F10BaseReply f;
+        StockBasicsReply f;
         DecodeHeadlineReply(random.data(), static_cast<int>(random.size()), h);
         DecodeNewsTextReply(random.data(), static_cast<int>(random.size()), t);
-        DecodeF10BaseReply(random.data(), static_cast<int>(random.size()), f);
+        DecodeStockBasicsReply(random.data(), static_cast<int>(random.size()), f);
         for (const auto& row : h.rows) EXPECT_LT(strnlen(row.second.szTitle, 256), 256u);
         for (const CString& line : t.lines) EXPECT_LE(line.GetLength(), 80);
         std::string text(random.begin(), random.end());

@@ -804,6 +804,10 @@ void CHisPic::OnTimer()
         RequestIndexLack(TRUE);
         m_indexWait.GaveUp();
     }
+    // What the indicators read moved (today's market counts came): they are
+    // worked out again.
+    if (m_nCalcInputs != GetDataTables().GetIndicatorInputs() && m_nDataFirst < m_nDataEnd && !m_edgeWait.IsWaiting())
+        Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
     // The history news come by themselves: asked again while the web server
     // does not answer, and drawn once they are in, whether or not the
     // market moves the chart meanwhile.
@@ -918,6 +922,8 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
     // Drawn bars far back end before the newest bar, whose XDT alone follows
     // the live index quote.
     m_xdtCalc.m_bNewestLast = m_nDataEnd >= m_nBarCount;
+    // Read before the calculation: a change while it runs brings another.
+    m_nCalcInputs = GetDataTables().GetIndicatorInputs();
     const BOOL bChanged = CalcAll(nFirst, nEnd);
     // A new scale puts another value under the pointer than the label says.
     if (bChanged) RefreshAxisTips();

@@ -351,6 +351,9 @@ public:
     // The history-news lists swapped in when the chart last looked: a later
     // one is drawn on the tick.
     unsigned m_nHistoryNewsSeen = 0;
+    // The indicator inputs (CDataTables::GetIndicatorInputs: today's market
+    // counts among them) the last calculation read.
+    unsigned m_nCalcInputs = 0;
     // The answers of the 11106 and 11103 requests last sent, still coming.
     CBarAnswerWait m_barsWait;
     CBarAnswerWait m_indexWait;

@@ -120,6 +120,19 @@ protected:
         host.reset();
         view.reset();
     }
+    // Clears the stock's figures, lets the block ask for them and waits for
+    // its reply to store them.
+    bool BasicsArrive(CBlockBase& block, CGoods& goods)
+    {
+        goods.m_fFloatShares = goods.m_fTotalShares = goods.m_fEps = goods.m_fNavPerShare = 0;
+        goods.m_nReportDate = 0;
+        view->m_blocks = {&block};
+        block.AddData();
+        const bool bArrived = PumpUntil([&] { return goods.m_nReportDate > 0; }, 20000);
+        view->m_blocks.clear();
+        block.RemoveData();
+        return bArrived;
+    }
     // The clock stands (almost) still at the time, inside its minute.
     bool StartAndLogIn(const char* pszTime)
     {
@@ -478,16 +491,7 @@ TEST_F(DayFiguresSimTest, OneStocksCapitalAgreesOnEveryScreen)
     const float fListFloat = pGoods->m_fFloatShares, fListTotal = pGoods->m_fTotalShares;
     ASSERT_GT(fListFloat, 0);
     EXPECT_NEAR(fListTotal / fListFloat, 1.5, 1e-3);
-    auto arrived = [&](CBlockBase& block) {
-        pGoods->m_fFloatShares = pGoods->m_fTotalShares = 0;
-        pGoods->m_nReportDate = 0;
-        view->m_blocks = {&block};
-        block.AddData();
-        const bool bArrived = PumpUntil([&] { return pGoods->m_nReportDate > 0; }, 20000);
-        view->m_blocks.clear();
-        block.RemoveData();
-        return bArrived;
-    };
+    auto arrived = [&](CBlockBase& block) { return BasicsArrive(block, *pGoods); };
     CStockPage page;
     page.SetStockId(nCode);
     page.Init();
@@ -581,6 +585,53 @@ TEST_F(DayFiguresSimTest, OneStocksCapitalAgreesOnEveryScreen)
         << f.stat.strCapital.GetString();
     EXPECT_NE(f.stat.strCapital.Find("万股"), -1);
     EXPECT_NEAR(std::atof(f.stat.strTurnover.GetString()), dTurnover, 0.0015) << f.stat.strTurnover.GetString();
+}
+
+
+// The single-stock page (11261) and the F10 basic-data pane (11121) read the
+// same figures of a loss-making company: negative earnings per share, shown
+// with its sign, and neither reply changes what the other stored.
+TEST_F(DayFiguresSimTest, ALossReadsAlikeOnTheStockPageAndTheF10Pane)
+{
+    ASSERT_TRUE(StartAndLogIn("100030"));
+    CGoods* pGoods = nullptr;
+    for (CGoods* p : GetDataTables().GetStocks())
+        if (p->m_fEps < -0.01f && p->m_nCode >= 600000 && p->m_nCode < 700000) {
+            pGoods = p;
+            break;
+        }
+    ASSERT_NE(pGoods, nullptr) << "the market lists a Shanghai stock with a loss";
+    const int nCode = pGoods->GetFullCode();
+    RecordProperty("stock", nCode);
+    const float fListEps = pGoods->m_fEps;
+    CStockPage page;
+    page.SetStockId(nCode);
+    page.Init();
+    page.SetRect(0, 0, 1200, 760);
+    ASSERT_TRUE(BasicsArrive(page, *pGoods));
+    // What the record holds after each reply, as the panes draw it.
+    auto held = [&] {
+        CString s;
+        s.Format("%.3f %.3f %.2f %.2f %d %.3f|", pGoods->m_fEps, pGoods->m_fNavPerShare, pGoods->m_fTotalShares,
+                 pGoods->m_fFloatShares, pGoods->m_nReportDate, pGoods->m_fPeRatio);
+        return s + pGoods->m_strBasicText + "|" + pGoods->m_strAdvice;
+    };
+    const CString strFromPage = held();
+    EXPECT_NEAR(pGoods->m_fEps, fListEps, 0.001);
+    EXPECT_LT(pGoods->m_fNavPerShare, 2.5f) << "net assets are worked from the loss";
+    ASSERT_NE(pGoods->m_fPeRatio, 0);
+    const float fEps = pGoods->m_fEps;
+    CF10BaseBlock base;
+    base.SetStockId(nCode);
+    base.m_nStockId = nCode;
+    base.SetRect(0, 0, 300, 300);
+    ASSERT_TRUE(BasicsArrive(base, *pGoods));
+    // The F10 reply carries no ratios: the page's stay.
+    EXPECT_EQ(held(), strFromPage);
+    CString strEps;
+    strEps.Format("%.03f", fEps);
+    EXPECT_EQ(CF10BaseBlock::RowValue(*pGoods, 4), strEps);
+    EXPECT_EQ(strEps.Left(1), "-");
 }
 
 TEST_F(DayFiguresSimTest, ABondsOrderBookCountsInItsVolumeUnit)
