@@ -251,6 +251,8 @@ void CIndexQuoteBlock::LayoutStockHeaderCells(CDC* pDC)
 // (they ran against both); so does a compact headline's change beside the
 // next pane's divider.
 constexpr int kIndexPanelFigureInset = 3;
+// The room between a headline figure and the label after it.
+constexpr int kHeadlineLabelGap = 3;
 
 void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
 {
@@ -305,16 +307,19 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
                 }
             }
         } else if (n == 7) {
+            // Each figure ends kHeadlineLabelGap short of its slot, so that
+            // the label drawn after it stands clear of it.
+            const int g = kHeadlineLabelGap;
             const int rt = mid - lh2 / 2, rb = rt + lh2;
-            place(0, L + 8 * cw2, rt, L + 16 * cw2, rb);
-            int x = m_arCells[0]->m_rect.right + 4 * cw2;
-            place(1, x, rt, x + 8 * cw2, rb);
-            x = m_arCells[1]->m_rect.right + 4 * cw2;
-            place(2, x, rt, x + 8 * cw2, rb);
-            x = m_arCells[2]->m_rect.right + 4 * cw;
-            place(3, x, T, x + 8 * cw, mid);
-            place(4, x, mid, x + 8 * cw, B);
-            x = m_arCells[3]->m_rect.right + 4 * cw;
+            place(0, L + 8 * cw2, rt, L + 16 * cw2 - g, rb);
+            int x = m_arCells[0]->m_rect.right + g + 4 * cw2;
+            place(1, x, rt, x + 8 * cw2 - g, rb);
+            x = m_arCells[1]->m_rect.right + g + 4 * cw2;
+            place(2, x, rt, x + 8 * cw2 - g, rb);
+            x = m_arCells[2]->m_rect.right + g + 4 * cw;
+            place(3, x, T, x + 8 * cw - g, mid);
+            place(4, x, mid, x + 8 * cw - g, B);
+            x = m_arCells[3]->m_rect.right + g + 4 * cw;
             place(5, x, T, x + 8 * cw, mid);
             place(6, x, mid, x + 8 * cw, B);
         }
@@ -454,16 +459,18 @@ void CIndexQuoteBlock::DrawHeadline(CDC* pDC)
         const COLORREF cr = Slot(COLORIDX_STOCK_NAME);
         const int rt = c[0]->top, rb = c[0]->bottom;
         const char* pszTitle = m_nStockId == 1 ? "上证综指" : m_nStockId == FULLCODE_SZ_INDEX ? "深证成指" : "沪深领先";
+        const int g = kHeadlineLabelGap;
         Text(pDC, pszTitle, CRect(L, rt, c[0]->left, rb), kVLeft, cr);
-        Text(pDC, "涨跌", CRect(c[0]->right, rt, c[1]->left, rb), kVLeft, cr);
-        Text(pDC, "幅度", CRect(c[1]->right, rt, c[2]->left, rb), kVLeft, cr);
+        Text(pDC, "涨跌", CRect(c[0]->right + g, rt, c[1]->left, rb), kVLeft, cr);
+        Text(pDC, "幅度", CRect(c[1]->right + g, rt, c[2]->left, rb), kVLeft, cr);
     }
     ViewFont font(pDC, VIEW_FONT_NAME);
     const COLORREF cr = Slot(COLORIDX_STOCK_NAME);
-    Text(pDC, "最高", CRect(c[2]->right, T, c[3]->left, mid), kVLeft, cr);
-    Text(pDC, "最低", CRect(c[2]->right, mid, c[3]->left, B), kVLeft, cr);
-    Text(pDC, "昨收", CRect(c[4]->right, T, c[5]->left, mid), kVLeft, cr);
-    Text(pDC, "今开", CRect(c[4]->right, mid, c[5]->left, B), kVLeft, cr);
+    const int g = kHeadlineLabelGap;
+    Text(pDC, "最高", CRect(c[2]->right + g, T, c[3]->left, mid), kVLeft, cr);
+    Text(pDC, "最低", CRect(c[2]->right + g, mid, c[3]->left, B), kVLeft, cr);
+    Text(pDC, "昨收", CRect(c[4]->right + g, T, c[5]->left, mid), kVLeft, cr);
+    Text(pDC, "今开", CRect(c[4]->right + g, mid, c[5]->left, B), kVLeft, cr);
 }
 
 void CIndexQuoteBlock::DrawSideList(CDC* pDC)
