@@ -364,10 +364,16 @@ protected:
         Pump([&] { return (pRadar = RadarWindow()) != nullptr; }, 10000);
         return pRadar;
     }
-    // What the window's charts draw, once two drawings a moment apart agree
-    // and no request is on its way.
+    // What the window's charts draw, once its list has the server's picks
+    // and a stock chosen, two drawings a moment apart agree and no request
+    // is on its way (started again, the list's request goes out a moment
+    // after the window shows: nothing was awaited meanwhile).
     std::vector<std::string> WindowTexts(CRadarWnd* pRadar)
     {
+        const auto listIn = [&] {
+            return pRadar->m_pListView && pRadar->m_pListView->m_list.GetItemCount() > 0 &&
+                   pRadar->m_pListView->m_nSelectedCode != -1;
+        };
         std::vector<std::string> last;
         int nSame = 0;
         std::vector<CQuoteSocket::AwaitedRequest> pending;
@@ -381,7 +387,7 @@ protected:
             nSame = !now.empty() && now == last ? nSame + 1 : 0;
             last = std::move(now);
             pending = PendingRequests();
-            return nSame >= 2 && pending.empty();
+            return listIn() && nSame >= 2 && pending.empty();
         }, kSettleLimitMs);
         if (!bSettled) ReportUnsettled("金股扫描", nSame, pending);
         return last;
