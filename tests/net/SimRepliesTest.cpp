@@ -297,9 +297,17 @@ TEST_F(SimReplies, BarsAskedPastTheHistoryAreAnsweredWithNone)
 
 // A standing index quote is pushed again as the index moves, never the same
 // answer twice in a row (300 ticker entries of one index would otherwise be
-// sent again on every push however still the market stands).
-TEST_F(SimReplies, AnIndexQuoteIsPushedOnlyWhenItMoved)
+// sent again on every push however still the market stands). An index deals a
+// few times a minute and may stand still longer than a wait, so the clock runs
+// a minute a second here.
+TEST(SimIndexPushes, AnIndexQuoteIsPushedOnlyWhenItMoved)
 {
+    EnsureQtApp();
+    testsupport::TempDir dir;
+    Simulator sim;
+    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240103", "--time", "104500", "--speed", "60", "--push-ms", "200"}));
+    WireClient client;
+    ASSERT_TRUE(client.Connect(sim.QuotePort()) && client.LogIn());
     std::vector<BYTE> body = CodeBody(1);
     AppendNetWord(body, 2);
     AppendNetWord(body, 2);   // the last value
