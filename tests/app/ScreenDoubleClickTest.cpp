@@ -32,6 +32,7 @@
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
 #include "level2/tick/AlertBlocks.h"
+#include "level2/tick/SBarBlock2.h"
 #include "pages/CompositePage.h"
 #include "pages/MarketOverviewBlock.h"
 #include "net/AppSession.h"
@@ -222,6 +223,13 @@ protected:
                 bWaited = true;
             } else if (const auto* pLevels = dynamic_cast<const CPriceTableBlock*>(p.pBlock)) {
                 Pump([&] { return !pLevels->RowRect(0).IsRectEmpty(); }, 20000);
+                bWaited = true;
+            } else if (const auto* pTicks = dynamic_cast<const CSBarBlock2*>(p.pBlock);
+                       pTicks && !pTicks->m_bHide && pTicks->m_nMode == SBAR_MODE_TICK_LIST) {
+                // The 逐笔 panel's list, the same: the first opening of a
+                // stock has no trades kept from before, and on a loaded
+                // machine its answer came after the screen was taken.
+                Pump([&] { return !pTicks->RowRect(0).IsRectEmpty(); }, 20000);
                 bWaited = true;
             }
         }
