@@ -32,10 +32,10 @@
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
 #include "level2/tick/AlertBlocks.h"
-#include "level2/tick/SBarBlock2.h"
 #include "pages/CompositePage.h"
 #include "pages/MarketOverviewBlock.h"
 #include "net/AppSession.h"
+#include "net/MessageBodies.h"
 #include "news/InfoMineBlock.h"
 #include "news/NewsTabBlock.h"
 #include "news/NewsViewDlg.h"
@@ -204,6 +204,18 @@ protected:
         testsupport::PumpFor(30);
         if (screen.open(*m_pFrame) != ScreenOpened::Yes) return false;
         testsupport::PumpFor(300);
+        // Every request the screen sent is answered before its rows are
+        // taken: on a loaded machine a side panel's list (逐笔, 大单) had its
+        // answer after the screen was drawn, and no rows to double-click.
+        // The sector-file update alone is answered only when the server
+        // holds a newer package; no screen asks it.
+        Pump([&] {
+            std::vector<CQuoteSocket::AwaitedRequest> pending = View()->m_rDataSocket.AwaitedRequests();
+            std::erase_if(pending,
+                          [](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == SERIAL_GROUP_UPDATE; });
+            return pending.empty();
+        }, 20000);
+        testsupport::PumpFor(50);
         blocktest::DrawnTexts drawn;
         PaintView(drawn);
         m_painted = blocks_testing::PaintedBlocks();
@@ -223,13 +235,6 @@ protected:
                 bWaited = true;
             } else if (const auto* pLevels = dynamic_cast<const CPriceTableBlock*>(p.pBlock)) {
                 Pump([&] { return !pLevels->RowRect(0).IsRectEmpty(); }, 20000);
-                bWaited = true;
-            } else if (const auto* pTicks = dynamic_cast<const CSBarBlock2*>(p.pBlock);
-                       pTicks && !pTicks->m_bHide && pTicks->m_nMode == SBAR_MODE_TICK_LIST) {
-                // The 逐笔 panel's list, the same: the first opening of a
-                // stock has no trades kept from before, and on a loaded
-                // machine its answer came after the screen was taken.
-                Pump([&] { return !pTicks->RowRect(0).IsRectEmpty(); }, 20000);
                 bWaited = true;
             }
         }
