@@ -209,12 +209,20 @@ protected:
         // answer after the screen was drawn, and no rows to double-click.
         // The sector-file update alone is answered only when the server
         // holds a newer package; no screen asks it.
-        Pump([&] {
-            std::vector<CQuoteSocket::AwaitedRequest> pending = View()->m_rDataSocket.AwaitedRequests();
-            std::erase_if(pending,
-                          [](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == SERIAL_GROUP_UPDATE; });
-            return pending.empty();
-        }, 20000);
+        std::vector<CQuoteSocket::AwaitedRequest> pending;
+        if (!Pump([&] {
+                pending = View()->m_rDataSocket.AwaitedRequests();
+                std::erase_if(pending,
+                              [](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == SERIAL_GROUP_UPDATE; });
+                return pending.empty();
+            }, 20000)) {
+            // Taken as it is; the line says what never came.
+            std::string strTypes;
+            for (const CQuoteSocket::AwaitedRequest& r : pending) strTypes += " " + std::to_string(r.wType);
+            std::printf("double-click walk: %s taken with requests unanswered:%s\n", screen.strName.c_str(),
+                        strTypes.c_str());
+            std::fflush(stdout);
+        }
         testsupport::PumpFor(50);
         blocktest::DrawnTexts drawn;
         PaintView(drawn);
