@@ -52,7 +52,6 @@
 #include "level2/L2RankBlock.h"
 #include "level2/tick/RadarWnd.h"
 #include "net/AppSession.h"
-#include "net/MessageBodies.h"
 #include "news/NewsTabBlock.h"
 #include "news/UrlList.h"
 #include "pages/ButtonBarBlock.h"
@@ -271,20 +270,6 @@ protected:
         return last;
     }
 
-    // The requests still on their way: a figure whose reply has not come
-    // may read as one ("0" for a market's counts). The server answers each
-    // request it is sent, a standing one at once and again on a change;
-    // each ask counts apart (a page kept for Back asks again under its old
-    // serial when it is shown again, and its reply is on its way). The
-    // sector-file update alone is answered only when the server holds a
-    // newer package than the one installed (after the start again, none):
-    // the program waits for it a few seconds at the login, no screen does.
-    std::vector<CQuoteSocket::AwaitedRequest> PendingRequests()
-    {
-        std::vector<CQuoteSocket::AwaitedRequest> pending = View()->m_rDataSocket.AwaitedRequests();
-        std::erase_if(pending, [](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == SERIAL_GROUP_UPDATE; });
-        return pending;
-    }
     static void ReportUnsettled(const char* pszWhat, int nSame, const std::vector<CQuoteSocket::AwaitedRequest>& pending)
     {
         std::string strPending;

@@ -12,6 +12,7 @@
 #include "app/StockApp.h"
 #include "data/StockGroup.h"
 #include "net/AppSession.h"
+#include "net/MessageBodies.h"
 #include "news/UrlList.h"
 #include "news/WebContent.h"
 #include "news/WebIndex.h"
@@ -71,6 +72,20 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartSubscriberMarket(extraArgs));
         LoadWebLists();
         ASSERT_FALSE(GetWebLists().m_todayNews.Get()->empty()) << "the web service's today list";
+    }
+    // The requests still on their way: a figure whose reply has not come
+    // may read as one ("0" for a market's counts), a list whose reply has
+    // not come has no rows. The server answers each request it is sent, a
+    // standing one at once and again on a change; each ask counts apart (a
+    // page kept for Back asks again under its old serial when it is shown
+    // again). The sector-file update alone is answered only when the server
+    // holds a newer package than the one installed: the program waits for it
+    // a few seconds at the login, no screen does.
+    std::vector<CQuoteSocket::AwaitedRequest> PendingRequests()
+    {
+        std::vector<CQuoteSocket::AwaitedRequest> pending = View()->m_rDataSocket.AwaitedRequests();
+        std::erase_if(pending, [](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == SERIAL_GROUP_UPDATE; });
+        return pending;
     }
     static void ClearWebLists()
     {

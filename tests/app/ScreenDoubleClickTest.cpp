@@ -35,7 +35,6 @@
 #include "pages/CompositePage.h"
 #include "pages/MarketOverviewBlock.h"
 #include "net/AppSession.h"
-#include "net/MessageBodies.h"
 #include "news/InfoMineBlock.h"
 #include "news/NewsTabBlock.h"
 #include "news/NewsViewDlg.h"
@@ -207,13 +206,9 @@ protected:
         // Every request the screen sent is answered before its rows are
         // taken: on a loaded machine a side panel's list (逐笔, 大单) had its
         // answer after the screen was drawn, and no rows to double-click.
-        // The sector-file update alone is answered only when the server
-        // holds a newer package; no screen asks it.
         std::vector<CQuoteSocket::AwaitedRequest> pending;
         if (!Pump([&] {
-                pending = View()->m_rDataSocket.AwaitedRequests();
-                std::erase_if(pending,
-                              [](const CQuoteSocket::AwaitedRequest& r) { return r.dwSerial == SERIAL_GROUP_UPDATE; });
+                pending = PendingRequests();
                 return pending.empty();
             }, 20000)) {
             // Taken as it is; the line says what never came.
