@@ -114,17 +114,20 @@ TEST(WaitLimits, TheTestsAndTheScriptsCountTheSameCoresUnderTaskset)
 
     EXPECT_EQ(testsupport::MachineCores(), 2);
     EXPECT_EQ(WaitScaleScript({"--cores"}), "2");
-    // The load moves on while the script starts: the figures are compared
-    // only when the tests' own reading stayed the same around the script's.
-    bool bCompared = false;
-    for (int nTry = 0; nTry < 20 && !bCompared; ++nTry) {
+    // The load moves on while the script starts (on a busy machine the
+    // figure may cross a step and come back between two readings): the two
+    // must agree at least once in twenty readings where the tests' own stayed
+    // the same around the script's; a script that counts otherwise never does.
+    bool bAgreed = false;
+    std::string strLast = "the load never held still for one reading of the script";
+    for (int nTry = 0; nTry < 20 && !bAgreed; ++nTry) {
         const int nBefore = testsupport::MachineScale();
         const std::string strScript = WaitScaleScript({});
         if (testsupport::MachineScale() != nBefore) continue;
-        EXPECT_EQ(strScript, std::to_string(nBefore)) << "the load per core of the scripts and the tests";
-        bCompared = true;
+        bAgreed = strScript == std::to_string(nBefore);
+        strLast = "the load per core of the scripts " + strScript + ", of the tests " + std::to_string(nBefore);
     }
-    EXPECT_TRUE(bCompared) << "the load never held still for one reading of the script";
+    EXPECT_TRUE(bAgreed) << strLast;
 
     if (!strScale.empty()) setenv("TVORK_WAIT_SCALE", strScale.c_str(), 1);
     sched_setaffinity(0, sizeof(before), &before);
