@@ -517,6 +517,20 @@ void CMinuteChartBlock::EndReplay()
     CBlockBase::EndReplay();
 }
 
+namespace {
+
+// The minutes whose trades are all done by a replay's moment.
+int ReplayMinutesFinishedBy(long nMoment)
+{
+    if (nMoment >= 150000) return MINUTE_SLOTS;
+    const LONG i = TimeToMinuteIndex(nMoment);
+    if (i < 0) return 0;
+    // A moment at a minute's last second has all of that minute's trades.
+    return std::min<int>(nMoment % 100 == 59 ? i + 1 : i, MINUTE_SLOTS);
+}
+
+}  // namespace
+
 void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
 {
     MinuteReplyHeader head;
@@ -538,10 +552,16 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
                          static_cast<int>(m_replayBase.size()));
     // The chart stays at the moment of the replay's last step, as every
     // other pane does until the next: the server's minutes sent since, of
-    // the market beyond that moment, wait for it.
+    // the market beyond that moment, wait for it. Those finished by it show
+    // now: a chart built during a paused replay (the 大势 tab's index, whose
+    // minutes are asked for only then) had none at its step and stayed empty
+    // until the next one.
     if (m_nReplayTime > 0) {
         auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-        ShowReplayMoment(pSet ? pSet->ReplayRecords(m_nReplayTime) : std::span<const ReviewRecord>());
+        const std::span<const ReviewRecord> records =
+            pSet ? pSet->ReplayRecords(m_nReplayTime) : std::span<const ReviewRecord>();
+        if (records.empty()) m_nReplayFinished = std::min(ReplayMinutesFinishedBy(m_nReplayMoment), ReplayBaseDone());
+        ShowReplayMoment(records);
     }
 }
 
@@ -552,20 +572,6 @@ int CMinuteChartBlock::ReplayBaseDone() const
     return nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
 }
 
-namespace {
-
-// The minutes whose trades are all done by a replay's moment.
-int ReplayMinutesFinishedBy(long nMoment)
-{
-    if (nMoment >= 150000) return MINUTE_SLOTS;
-    const LONG i = TimeToMinuteIndex(nMoment);
-    if (i < 0) return 0;
-    // A moment at a minute's last second has all of that minute's trades.
-    return std::min<int>(nMoment % 100 == 59 ? i + 1 : i, MINUTE_SLOTS);
-}
-
-}  // namespace
-
 void CMinuteChartBlock::ReplayTo(long nTime)
 {
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
@@ -574,8 +580,8 @@ void CMinuteChartBlock::ReplayTo(long nTime)
     m_nReplayTime = static_cast<int>(nTime);
     if (records.empty()) {
         // No record yet (they come with the subscription): the minutes the
-        // server had sent by this step, finished by the clock; a minute it
-        // sends later waits for the next step.
+        // server had sent by this step, finished by the clock; those it
+        // sends later show as they come (TakeReplayMinutes), none past it.
         m_nReplayMoment = nTime;
         m_nReplayFinished = std::min(ReplayMinutesFinishedBy(nTime), ReplayBaseDone());
     } else {
