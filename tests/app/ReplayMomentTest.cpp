@@ -80,6 +80,18 @@ protected:
         m_pFrame->SendCommand(IDC_REPLAY_PLAY);
         return ::testing::AssertionSuccess();
     }
+    // A fresh page of 600000 (as OpenPageAt 3) in a replay begun after its
+    // morning, paused after its first step.
+    ::testing::AssertionResult OpenPausedReplay(CPicBlock*& pPage)
+    {
+        pPage = OpenPageAt(3, "0600000");
+        if (!pPage) return ::testing::AssertionFailure() << "the page";
+        if (::testing::AssertionResult r = BeginReplayAfterMorning(pPage); !r) return r;
+        if (!Pump([&] { return View()->m_nReplayTime > 0; }, 20000)) return ::testing::AssertionFailure() << "a replay step";
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        if (!View()->m_bReplay || View()->m_bReplayTimer) return ::testing::AssertionFailure() << "paused in the replay";
+        return ::testing::AssertionSuccess();
+    }
     // The panes of the page the replay reaches.
     struct Panes
     {
@@ -628,13 +640,8 @@ TEST_F(ReplayMoment, AStockTypedInOnTheKLinePageKeepsItsBars)
     m_onDialog = [](CDialog* pDlg) {
         if (!dynamic_cast<CKeyWizardDlg*>(pDlg)) pDlg->EndDialog(IDCANCEL);
     };
-    CPicBlock* pPage = OpenPageAt(3, "0600000");
-    ASSERT_NE(pPage, nullptr);
-    ASSERT_TRUE(BeginReplayAfterMorning(pPage));
-    ASSERT_TRUE(Pump([&] { return v->m_nReplayTime > 0; }, 20000)) << "a replay step";
-    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
-    ASSERT_TRUE(v->m_bReplay);
-    ASSERT_FALSE(v->m_bReplayTimer);
+    CPicBlock* pPage = nullptr;
+    ASSERT_TRUE(OpenPausedReplay(pPage));
     const int nMoment = v->m_nReplayTime;
     v->SetFocus();
     const auto kline = [&] { return Page() ? dynamic_cast<CHisPic*>(Page()->GetChart()) : nullptr; };
@@ -729,12 +736,8 @@ TEST_F(ReplayMoment, TheIndexPagesKLineStaysLiveThroughAReplay)
 TEST_F(ReplayMoment, TheTrendTabChosenInAPausedReplayShowsTheIndexAtItsMoment)
 {
     CChildView* v = View();
-    CPicBlock* pPage = OpenPageAt(3, "0600000");
-    ASSERT_NE(pPage, nullptr);
-    ASSERT_TRUE(BeginReplayAfterMorning(pPage));
-    ASSERT_TRUE(Pump([&] { return v->m_nReplayTime > 0; }, 20000)) << "a replay step";
-    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
-    ASSERT_FALSE(v->m_bReplayTimer);
+    CPicBlock* pPage = nullptr;
+    ASSERT_TRUE(OpenPausedReplay(pPage));
     // A moment of the morning, well before the market's: |< and >> twice.
     m_pFrame->SendCommand(IDC_REPLAY_START);
     m_pFrame->SendCommand(IDC_REPLAY_FORWARD);
