@@ -537,8 +537,12 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
     if (!DecodeMinuteHeader(pBody, nLength, head)) return;
     if (head.nFullCode != m_nStockId || head.nDate != m_nDate) return;
     std::vector<MinuteRecord> minutes(MINUTE_SLOTS);
-    if (head.bContinuation != 0 && !m_bFresh)
-        std::copy(m_replayBase.begin(), m_replayBase.begin() + std::min<size_t>(m_replayBase.size(), MINUTE_SLOTS),
+    // A reply carries the minutes from its first one on: those before stay
+    // as the base has them, as the live chart keeps them in place, also for
+    // the first reply after the replay began (the standing request's push
+    // may come before the answer to the new one, which may itself start past
+    // the open: the morning was dropped and drawn at the previous close).
+    std::copy(m_replayBase.begin(), m_replayBase.begin() + std::min<size_t>(m_replayBase.size(), MINUTE_SLOTS),
                   minutes.begin());
     m_bFresh = FALSE;
     CGoods* pStock = GetStock();
