@@ -556,15 +556,17 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
                          static_cast<int>(m_replayBase.size()));
     // The chart stays at the moment of the replay's last step, as every
     // other pane does until the next: the server's minutes sent since, of
-    // the market beyond that moment, wait for it. Those finished by it show
-    // now: a chart built during a paused replay (the 大势 tab's index, whose
-    // minutes are asked for only then) had none at its step and stayed empty
-    // until the next one.
+    // the market beyond that moment, wait for it. A chart that had neither
+    // records nor minutes at its step (built during a paused replay: the 大势
+    // tab's index, whose minutes are asked for only then) shows those
+    // finished by the step's clock as they come; it stayed empty until the
+    // next step.
     if (m_nReplayTime > 0) {
         auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
         const std::span<const ReviewRecord> records =
             pSet ? pSet->ReplayRecords(m_nReplayTime) : std::span<const ReviewRecord>();
-        if (records.empty()) m_nReplayFinished = std::min(ReplayMinutesFinishedBy(m_nReplayMoment), ReplayBaseDone());
+        if (records.empty() && m_nReplayFinished == 0)
+            m_nReplayFinished = std::min(ReplayMinutesFinishedBy(m_nReplayMoment), ReplayBaseDone());
         ShowReplayMoment(records);
     }
 }
@@ -584,8 +586,9 @@ void CMinuteChartBlock::ReplayTo(long nTime)
     m_nReplayTime = static_cast<int>(nTime);
     if (records.empty()) {
         // No record yet (they come with the subscription): the minutes the
-        // server had sent by this step, finished by the clock; those it
-        // sends later show as they come (TakeReplayMinutes), none past it.
+        // server had sent by this step, finished by the clock; a minute it
+        // sends later waits for the next step (with none sent by this one,
+        // those finished by the clock show as they come: TakeReplayMinutes).
         m_nReplayMoment = nTime;
         m_nReplayFinished = std::min(ReplayMinutesFinishedBy(nTime), ReplayBaseDone());
     } else {
