@@ -38,6 +38,7 @@
 #include "net/SockData.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/PicBlock.h"
+#include "pages/PicTabBlock.h"
 #include "platform/BackingImage.h"
 #include "platform/Gbk.h"
 
@@ -77,6 +78,18 @@ protected:
         if (!bIn) return ::testing::AssertionFailure() << "the morning's minutes";
         m_pFrame->SendCommand(32815);
         m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        return ::testing::AssertionSuccess();
+    }
+    // A fresh page of 600000 (as OpenPageAt 3) in a replay begun after its
+    // morning, paused after its first step.
+    ::testing::AssertionResult OpenPausedReplay(CPicBlock*& pPage)
+    {
+        pPage = OpenPageAt(3, "0600000");
+        if (!pPage) return ::testing::AssertionFailure() << "the page";
+        if (::testing::AssertionResult r = BeginReplayAfterMorning(pPage); !r) return r;
+        if (!Pump([&] { return View()->m_nReplayTime > 0; }, 20000)) return ::testing::AssertionFailure() << "a replay step";
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        if (!View()->m_bReplay || View()->m_bReplayTimer) return ::testing::AssertionFailure() << "paused in the replay";
         return ::testing::AssertionSuccess();
     }
     // The panes of the page the replay reaches.
@@ -627,13 +640,8 @@ TEST_F(ReplayMoment, AStockTypedInOnTheKLinePageKeepsItsBars)
     m_onDialog = [](CDialog* pDlg) {
         if (!dynamic_cast<CKeyWizardDlg*>(pDlg)) pDlg->EndDialog(IDCANCEL);
     };
-    CPicBlock* pPage = OpenPageAt(3, "0600000");
-    ASSERT_NE(pPage, nullptr);
-    ASSERT_TRUE(BeginReplayAfterMorning(pPage));
-    ASSERT_TRUE(Pump([&] { return v->m_nReplayTime > 0; }, 20000)) << "a replay step";
-    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
-    ASSERT_TRUE(v->m_bReplay);
-    ASSERT_FALSE(v->m_bReplayTimer);
+    CPicBlock* pPage = nullptr;
+    ASSERT_TRUE(OpenPausedReplay(pPage));
     const int nMoment = v->m_nReplayTime;
     v->SetFocus();
     const auto kline = [&] { return Page() ? dynamic_cast<CHisPic*>(Page()->GetChart()) : nullptr; };
@@ -717,5 +725,54 @@ TEST_F(ReplayMoment, TheIndexPagesKLineStaysLiveThroughAReplay)
         ASSERT_TRUE(Pump([&] { return minutes() != nullptr; }, 20000));
         EXPECT_TRUE(minutes()->m_bReplay) << "the intraday chart joins the replay";
     }
+    v->EndReplay();
+}
+
+// The 大势 tab chosen with a click in a paused replay: its index chart, whose
+// minutes are asked for only then, shows those finished by the replay's
+// moment once they come, as the stock's own chart beside it does, and none
+// of the market after it. It stayed empty on a scale around the previous
+// close until the next step.
+TEST_F(ReplayMoment, TheTrendTabChosenInAPausedReplayShowsTheIndexAtItsMoment)
+{
+    CChildView* v = View();
+    CPicBlock* pPage = nullptr;
+    ASSERT_TRUE(OpenPausedReplay(pPage));
+    // A moment of the morning, well before the market's: |< and >> twice.
+    m_pFrame->SendCommand(IDC_REPLAY_START);
+    m_pFrame->SendCommand(IDC_REPLAY_FORWARD);
+    m_pFrame->SendCommand(IDC_REPLAY_FORWARD);
+    ASSERT_EQ(v->m_nReplayTime, 95000);
+    auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+    ASSERT_NE(pChart, nullptr);
+    // The stock's records of the moment in and shown: nothing more is
+    // awaited for the page (a user comes back to a replay paused long ago).
+    ASSERT_TRUE(Pump([&] { return pChart->m_nMinuteCount > 10 && !v->m_bReplayAwaitsRecords; }, 20000))
+        << "the stock's chart at the moment";
+    PumpFor(1000);
+    const int nStockMinutes = pChart->m_nMinuteCount;
+
+    blocktest::DrawnTexts drawn;
+    PaintView(drawn);
+    ASSERT_NE(pPage->m_pTabBar, nullptr);
+    QWidget* pView = v->GetSafeHwnd();
+    for (const CPicTabItem* p : pPage->m_pTabBar->m_tabs) {
+        if (p->index != 2) continue;
+        const QPoint pt(p->rect.CenterPoint().x, p->rect.CenterPoint().y);
+        QWidget* pUnder = pView->childAt(pt);
+        QWidget* pTarget = pUnder ? pUnder : pView;
+        QTest::mouseClick(pTarget, Qt::LeftButton, Qt::NoModifier, pTarget->mapFrom(pView, pt));
+    }
+    ASSERT_TRUE(Pump([&] { return pPage->m_nTab == 2; }, 10000)) << "the 大势 tab chosen";
+    auto* pIndex = dynamic_cast<CMinuteChartBlock*>(pPage->m_pTabPanel);
+    ASSERT_NE(pIndex, nullptr);
+    EXPECT_TRUE(pIndex->m_bReplay) << "the index chart joins the replay";
+    EXPECT_TRUE(Pump([&] { return pIndex->m_nMinuteCount > 10; }, 20000))
+        << "the index's minutes up to the moment; it shows " << pIndex->m_nMinuteCount;
+    PumpFor(1500);
+    EXPECT_FALSE(v->m_bReplayTimer);
+    EXPECT_EQ(v->m_nReplayTime, 95000);
+    EXPECT_LE(pIndex->m_nMinuteCount, nStockMinutes + 1) << "no minute of the market after the moment";
+    EXPECT_GE(pIndex->m_nMinuteCount, nStockMinutes - 1);
     v->EndReplay();
 }

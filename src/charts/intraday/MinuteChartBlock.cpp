@@ -517,41 +517,6 @@ void CMinuteChartBlock::EndReplay()
     CBlockBase::EndReplay();
 }
 
-void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
-{
-    MinuteReplyHeader head;
-    if (!DecodeMinuteHeader(pBody, nLength, head)) return;
-    if (head.nFullCode != m_nStockId || head.nDate != m_nDate) return;
-    std::vector<MinuteRecord> minutes(MINUTE_SLOTS);
-    if (head.bContinuation != 0 && !m_bFresh)
-        std::copy(m_replayBase.begin(), m_replayBase.begin() + std::min<size_t>(m_replayBase.size(), MINUTE_SLOTS),
-                  minutes.begin());
-    m_bFresh = FALSE;
-    CGoods* pStock = GetStock();
-    const int nEnd = DecodeMinutes(pBody, nLength, head, pStock && pStock->IsIndex(), minutes.data());
-    minutes.resize(static_cast<size_t>(std::clamp(nEnd, 0, MINUTE_SLOTS)));
-    m_replayBase = std::move(minutes);
-    m_fReplayPrevClose = head.fPrevClose;
-    m_fReplayAvgVolume = head.fAvgVolume;
-    if (pStock && (m_nDate == 0 || m_nDate == TradeDate()))
-        WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_replayBase.data(),
-                         static_cast<int>(m_replayBase.size()));
-    // The chart stays at the moment of the replay's last step, as every
-    // other pane does until the next: the server's minutes sent since, of
-    // the market beyond that moment, wait for it.
-    if (m_nReplayTime > 0) {
-        auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-        ShowReplayMoment(pSet ? pSet->ReplayRecords(m_nReplayTime) : std::span<const ReviewRecord>());
-    }
-}
-
-int CMinuteChartBlock::ReplayBaseDone() const
-{
-    // The server's newest minute was still running when it was sent.
-    const int nBaseSize = static_cast<int>(m_replayBase.size());
-    return nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
-}
-
 namespace {
 
 // The minutes whose trades are all done by a replay's moment.
@@ -566,6 +531,53 @@ int ReplayMinutesFinishedBy(long nMoment)
 
 }  // namespace
 
+void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
+{
+    MinuteReplyHeader head;
+    if (!DecodeMinuteHeader(pBody, nLength, head)) return;
+    if (head.nFullCode != m_nStockId || head.nDate != m_nDate) return;
+    std::vector<MinuteRecord> minutes(MINUTE_SLOTS);
+    // A reply carries the minutes from its first one on: those before stay
+    // as the base has them, as the live chart keeps them in place, also for
+    // the first reply after the replay began (the standing request's push
+    // may come before the answer to the new one, which may itself start past
+    // the open: the morning was dropped and drawn at the previous close).
+    std::copy(m_replayBase.begin(), m_replayBase.begin() + std::min<size_t>(m_replayBase.size(), MINUTE_SLOTS),
+                  minutes.begin());
+    m_bFresh = FALSE;
+    CGoods* pStock = GetStock();
+    const int nEnd = DecodeMinutes(pBody, nLength, head, pStock && pStock->IsIndex(), minutes.data());
+    minutes.resize(static_cast<size_t>(std::clamp(nEnd, 0, MINUTE_SLOTS)));
+    m_replayBase = std::move(minutes);
+    m_fReplayPrevClose = head.fPrevClose;
+    m_fReplayAvgVolume = head.fAvgVolume;
+    if (pStock && (m_nDate == 0 || m_nDate == TradeDate()))
+        WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_replayBase.data(),
+                         static_cast<int>(m_replayBase.size()));
+    // The chart stays at the moment of the replay's last step, as every
+    // other pane does until the next: the server's minutes sent since, of
+    // the market beyond that moment, wait for it. A chart that had neither
+    // records nor minutes at its step (built during a paused replay: the 大势
+    // tab's index, whose minutes are asked for only then) shows those
+    // finished by the step's clock as they come; it stayed empty until the
+    // next step.
+    if (m_nReplayTime > 0) {
+        auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
+        const std::span<const ReviewRecord> records =
+            pSet ? pSet->ReplayRecords(m_nReplayTime) : std::span<const ReviewRecord>();
+        if (records.empty() && m_nReplayFinished == 0)
+            m_nReplayFinished = std::min(ReplayMinutesFinishedBy(m_nReplayMoment), ReplayBaseDone());
+        ShowReplayMoment(records);
+    }
+}
+
+int CMinuteChartBlock::ReplayBaseDone() const
+{
+    // The server's newest minute was still running when it was sent.
+    const int nBaseSize = static_cast<int>(m_replayBase.size());
+    return nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
+}
+
 void CMinuteChartBlock::ReplayTo(long nTime)
 {
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
@@ -575,7 +587,8 @@ void CMinuteChartBlock::ReplayTo(long nTime)
     if (records.empty()) {
         // No record yet (they come with the subscription): the minutes the
         // server had sent by this step, finished by the clock; a minute it
-        // sends later waits for the next step.
+        // sends later waits for the next step (with none sent by this one,
+        // those finished by the clock show as they come: TakeReplayMinutes).
         m_nReplayMoment = nTime;
         m_nReplayFinished = std::min(ReplayMinutesFinishedBy(nTime), ReplayBaseDone());
     } else {

@@ -648,6 +648,43 @@ TEST_F(MinuteChartTest, PastTheRecordsAReplayStepShowsTheNewestRecordsMomentUnti
     }
 }
 
+// A chart with nothing of its day at a paused step (built during the pause:
+// the 大势 tab's index) shows the minutes finished by the step's clock when
+// the server's come, none after it; and the first reply after a replay began,
+// a continuation from the running minute, keeps the morning the chart had.
+TEST_F(MinuteChartTest, ServersMinutesAfterAStepFillWhatTheStepCouldNotShow)
+{
+    const int n0950 = HhmmToMinuteIndex(950);
+    const int n1021 = HhmmToMinuteIndex(1021);
+    {
+        SCOPED_TRACE("nothing at the step");
+        auto c = Chart();
+        c->BeginReplay();
+        CMinuteDataSet::NextReplayStep();
+        c->ReplayTo(95000);
+        EXPECT_EQ(c->m_nMinuteCount, 0);
+        const std::vector<BYTE> day = MinuteReply(600000, 0, 0, 0, static_cast<short>(n1021 + 1));
+        c->TakeReplayMinutes(day.data(), static_cast<int>(day.size()));
+        EXPECT_EQ(c->m_nMinuteCount, n0950) << "the minutes finished by 09:50:00";
+        EXPECT_FLOAT_EQ(c->m_pMinutes[n0950 - 1].price, 10.0f + 0.01f * static_cast<float>(n0950 - 1));
+        c->EndReplay();
+    }
+    {
+        SCOPED_TRACE("a continuation first");
+        auto c = Chart();
+        ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, static_cast<short>(n1021 + 1))));
+        c->BeginReplay();
+        const std::vector<BYTE> push = MinuteReply(600000, 0, 1, static_cast<short>(n1021), 3);
+        c->TakeReplayMinutes(push.data(), static_cast<int>(push.size()));
+        CMinuteDataSet::NextReplayStep();
+        c->ReplayTo(150000);
+        ASSERT_EQ(c->m_nMinuteCount, n1021 + 2) << "to the server's running 10:23";
+        for (const int i : {0, n0950, n1021 + 1})
+            EXPECT_FLOAT_EQ(c->m_pMinutes[i].price, 10.0f + 0.01f * static_cast<float>(i)) << "minute " << i;
+        c->EndReplay();
+    }
+}
+
 // -- Level-2 panes
 
 std::vector<BYTE> FlowReply(int nCode, short nCount, short nFirst, const std::vector<std::array<int32_t, 3>>& recs)
