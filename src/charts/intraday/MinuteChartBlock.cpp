@@ -543,7 +543,7 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
     // may come before the answer to the new one, which may itself start past
     // the open: the morning was dropped and drawn at the previous close).
     std::copy(m_replayBase.begin(), m_replayBase.begin() + std::min<size_t>(m_replayBase.size(), MINUTE_SLOTS),
-                  minutes.begin());
+              minutes.begin());
     m_bFresh = FALSE;
     CGoods* pStock = GetStock();
     const int nEnd = DecodeMinutes(pBody, nLength, head, pStock && pStock->IsIndex(), minutes.data());
