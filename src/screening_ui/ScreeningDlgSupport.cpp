@@ -109,10 +109,15 @@ BOOL ConditionIndicatorsFound(const ConditionList& conditions)
     for (const auto& c : conditions) {
         const CString* pName = c ? c->IndicatorName() : nullptr;
         if (!pName || GetFormulaHost().FindFormula(*pName)) continue;
-        AfxMessageBox("找不到指标" + *pName + ",选股未进行!", MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
+        return TellIndicatorMissing(*pName);
     }
     return TRUE;
+}
+
+BOOL TellIndicatorMissing(const CString& strName)
+{
+    AfxMessageBox("找不到指标" + strName + ",选股未进行!", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 BOOL SaveConditionsAs(CWnd* pParent, int nFolder, const ConditionList& conditions)

@@ -54,6 +54,8 @@ std::vector<DWORD> RunScreeningOnProgress(CWorkerProgressDlg* pDlg, CScreeningRu
 // FALSE: a condition made or saved before its indicator was renamed or
 // deleted would screen nothing and pass for a screen without hits.
 BOOL ConditionIndicatorsFound(const ConditionList& conditions);
+// Tells that a screen cannot run without the indicator; FALSE.
+BOOL TellIndicatorMissing(const CString& strName);
 // "保存条件": asks a name for the conditions (none: "当前没有任何选股条件!")
 // and writes them into the folder's file of that name (a failed write
 // said). TRUE when written.
