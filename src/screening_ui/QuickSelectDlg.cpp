@@ -312,6 +312,7 @@ void CQuickSelectDlg::OnStart()
         AfxMessageBox("列表中没有任何股票!");
         return;
     }
+    if (!ConditionIndicatorsFound(m_conditions)) return;
     // The worker reads this snapshot, never the list box.
     m_runRange.clear();
     for (int k = 0; k < m_lbStocks.GetCount(); ++k) {

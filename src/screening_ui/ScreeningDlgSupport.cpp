@@ -6,7 +6,9 @@
 #include "data/DataTables.h"
 #include "data/StockGroup.h"
 #include "dialogs/SelectGroupDlg.h"
+#include "formula/FormulaHost.h"
 #include "screening/ScreeningRun.h"
+#include "screening/XGCondition.h"
 #include "screening_ui/QuickCondDlg.h"
 #include "data/Goods.h"
 #include "platform/MessageBox.h"
@@ -100,6 +102,22 @@ std::vector<DWORD> RunScreeningOnProgress(CWorkerProgressDlg* pDlg, CScreeningRu
     pDlg->m_progress.SetRange(0, 0);
     pDlg->m_progress.SetPos(0);
     return hits;
+}
+
+BOOL ConditionIndicatorsFound(const ConditionList& conditions)
+{
+    for (const auto& c : conditions) {
+        const CString* pName = c ? c->IndicatorName() : nullptr;
+        if (!pName || GetFormulaHost().FindFormula(*pName)) continue;
+        return TellIndicatorMissing(*pName);
+    }
+    return TRUE;
+}
+
+BOOL TellIndicatorMissing(const CString& strName)
+{
+    AfxMessageBox("找不到指标" + strName + ",选股未进行!", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 BOOL SaveConditionsAs(CWnd* pParent, int nFolder, const ConditionList& conditions)

@@ -49,6 +49,13 @@ void OpenRangeEntry(const CString& strEntry, const std::function<void(const CStr
 // status line and the position, and the dialog's cancel event stops it. The
 // progress is reset afterwards; the hits in range order.
 std::vector<DWORD> RunScreeningOnProgress(CWorkerProgressDlg* pDlg, CScreeningRun& run, const CString& strTitle);
+// Whether the formula list has the indicator of every condition that reads
+// one; else the user is told which is missing ("找不到指标X,选股未进行!") and
+// FALSE: a condition made or saved before its indicator was renamed or
+// deleted would screen nothing and pass for a screen without hits.
+BOOL ConditionIndicatorsFound(const ConditionList& conditions);
+// Tells that a screen cannot run without the indicator; FALSE.
+BOOL TellIndicatorMissing(const CString& strName);
 // "保存条件": asks a name for the conditions (none: "当前没有任何选股条件!")
 // and writes them into the folder's file of that name (a failed write
 // said). TRUE when written.

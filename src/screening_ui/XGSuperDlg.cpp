@@ -157,6 +157,7 @@ void CXGSuperDlg::OnStart()
         AfxMessageBox("列表中没有任何股票!");
         return;
     }
+    if (!ConditionIndicatorsFound(m_conditions)) return;
     m_runRange.clear();
     for (int k = 0; k < m_lbStocks.GetCount(); ++k) {
         CString line;

@@ -464,6 +464,7 @@ void CXGTechDlg::OnStart()
         Inform("请选择结果板块!");
         return;
     }
+    if (!ConditionIndicatorsFound(m_conditions)) return;
     CTime base;
     m_condPage.m_dtBase.GetTime(base);
     m_nBaseDate = DateOf(base);

@@ -5,6 +5,7 @@
 #include "controls/WorkerProgressDlg.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "formula/FormulaList.h"
 #include "platform/Controls.h"
 #include "screening/ScreeningRun.h"
 #include "screening_ui/ScreeningDlgSupport.h"
@@ -71,6 +72,12 @@ void CXgTopDlg::OnStart()
     if (!UpdateData(TRUE)) return;
     if (m_lbStocks.GetCount() == 0) {
         AfxMessageBox("列表中没有任何股票!");
+        return;
+    }
+    // The signal is the TOP indicator's line: renamed or deleted, no stock
+    // would show one.
+    if (!GetDataTables().GetFormulas().FindFormula("TOP")) {
+        TellIndicatorMissing("TOP");
         return;
     }
     m_runRange.clear();

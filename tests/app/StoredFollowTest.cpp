@@ -96,8 +96,10 @@ protected:
     }
     static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
     // 公式平台 (Alt+F): 修改 on the indicator's row, then 确认. edit answers the
-    // dialogs 修改 opens, FALSE for one it leaves to be cancelled.
-    void ModifyInPlatform(const CString& strName, const std::function<BOOL(CDialog*)>& edit)
+    // dialogs 修改 opens, FALSE for one it leaves to be cancelled; open (when
+    // given) looks at the program after 修改, the platform still open.
+    void ModifyInPlatform(const CString& strName, const std::function<BOOL(CDialog*)>& edit,
+                          const std::function<void()>& open = nullptr)
     {
         const CFormulaList& list = GetDataTables().GetFormulas();
         int nPlatformShown = 0;
@@ -113,6 +115,7 @@ protected:
                 pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
                 QApplication::processEvents();
                 Press(p, CFormulaPlatformDlg::IDC_MODIFY);
+                if (open) open();
                 Press(p, IDOK);
             } else if (!edit(p)) {
                 p->EndDialog(IDCANCEL);
@@ -343,6 +346,64 @@ TEST_F(StoredFollow, ARenameReachesEveryChartAndBarWhereverItIsShown)
     list.ClearFormulas();
     list.LoadFormulas();
     EXPECT_NE(list.FindFormula("YKDJ"), nullptr) << "the formula file";
+}
+
+// MYB reads both lines of MYA. 公式平台, MYA renamed MYZ by 修改: at once, the
+// platform still open over the charts, MYB's pane on the page shown and on the
+// page kept for Back reads MYZ's lines as the formula list does (it read the
+// old name and drew "D=---" until the platform closed), and so after 确认.
+TEST_F(StoredFollow, ARenameReachesThePanesOfTheIndicatorsThatReadIt)
+{
+    CFormulaList& list = GetDataTables().GetFormulas();
+    auto add = [&](const char* pszName, std::vector<std::pair<const char*, const char*>> lines) {
+        auto def = std::make_unique<CIndicatorDef>();
+        def->m_strName = pszName;
+        def->m_bStored = 1;
+        for (const auto& [name, expr] : lines) def->AddLine(name, expr);
+        ASSERT_GE(list.AddFormula(def.get()), 0);
+        def.release();
+    };
+    ASSERT_NO_FATAL_FAILURE(add("MYA", {{"A1", "MA(CLOSE,5)"}, {"A2", "MA(CLOSE,10)"}}));
+    ASSERT_NO_FATAL_FAILURE(add("MYB", {{"D", "MYA#A1-MYA#A2"}}));
+    ASSERT_TRUE(list.SaveFormulas());
+    // The text MYB's pane evaluates; empty when no pane shows MYB.
+    auto readOn = [](const CHisPic* pChart) {
+        for (const CTechPic* p : pChart->m_charts)
+            if (p->m_strIndicator == "MYB" && p->m_pIndicator && !p->m_pIndicator->m_lines.empty())
+                return CString(p->m_pIndicator->m_lines[0]->m_strExpr);
+        return CString();
+    };
+    CPicBlock* pKept = OpenPage("0600000", 1);
+    ASSERT_NE(pKept, nullptr);
+    auto* pKeptChart = dynamic_cast<CHisPic*>(pKept->GetChart());
+    ASSERT_FALSE(pKeptChart->m_charts.empty());
+    ASSERT_TRUE(pKeptChart->ChooseIndicatorOn(pKeptChart->m_charts.back(), "MYB"));
+    CPicBlock* pShown = OpenPage("0600036", 1);
+    ASSERT_NE(pShown, nullptr);
+    auto* pShownChart = dynamic_cast<CHisPic*>(pShown->GetChart());
+    ASSERT_FALSE(pShownChart->m_charts.empty());
+    ASSERT_TRUE(pShownChart->ChooseIndicatorOn(pShownChart->m_charts.back(), "MYB"));
+    ASSERT_EQ(readOn(pKeptChart), "MYA#A1-MYA#A2");
+    ASSERT_EQ(readOn(pShownChart), "MYA#A1-MYA#A2");
+    CString strShownOpen, strKeptOpen;
+    ModifyInPlatform(
+        "MYA",
+        [&](CDialog* p) {
+            if (!dynamic_cast<CFormulaEditDlg*>(p)) return FALSE;
+            p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("MYZ");
+            Press(p, IDOK);
+            return TRUE;
+        },
+        [&] {
+            strShownOpen = readOn(pShownChart);
+            strKeptOpen = readOn(pKeptChart);
+        });
+    ASSERT_NE(list.FindFormula("MYZ"), nullptr);
+    ASSERT_EQ(list.FindFormula("MYB")->m_lines[0]->m_strExpr, "MYZ#A1-MYZ#A2") << "the list carried the rename";
+    EXPECT_EQ(strShownOpen, "MYZ#A1-MYZ#A2") << "the page shown, the platform open";
+    EXPECT_EQ(strKeptOpen, "MYZ#A1-MYZ#A2") << "the page kept for Back, the platform open";
+    EXPECT_EQ(readOn(pShownChart), "MYZ#A1-MYZ#A2") << "the page shown, after 确认";
+    EXPECT_EQ(readOn(pKeptChart), "MYZ#A1-MYZ#A2") << "the page kept for Back, after 确认";
 }
 
 // Group\DefaultZB.txt holds ten names. 600000's K-line page, then 600036's:

@@ -174,6 +174,38 @@ TEST_F(XGTechDlgTest, StartChecksThenScreenWritesTheResultSector)
     EXPECT_TRUE(group.m_arStocks.empty());
 }
 
+// A condition of an indicator the formula list no longer has (renamed or
+// deleted in 公式平台 after the condition was made, or a page's indicator
+// renamed): the screen says so and does not run; it read nothing before and
+// told "没有符合条件的股票!", emptying the result sector.
+TEST_F(XGTechDlgTest, AConditionOfAMissingIndicatorIsToldAndNotRun)
+{
+    testsupport::MessageBoxRecorder boxes;
+    ASSERT_TRUE(WriteGroupFile("自定义板块", "结果", {600002}));
+    CXGTechDlg::OpenModal(nullptr, [&](CXGTechDlg& sheet) {
+        QApplication::processEvents();
+        ConditionList list;
+        list.push_back(CloseBetween("6", "100"));
+        auto gone = CloseBetween("6", "100");
+        *gone->IndicatorName() = "TX";
+        list.push_back(std::move(gone));
+        sheet.AddConditions(std::move(list));
+        sheet.m_strResultClass = "自定义板块";
+        sheet.m_strResultSector = "结果";
+        sheet.m_condPage.m_dtBase.SetTime(CTime(2024, 3, 1, 0, 0, 0));
+        sheet.PressButton(IDOK);
+        EXPECT_TRUE(boxes.Shown("找不到指标TX,选股未进行!"));
+        EXPECT_FALSE(boxes.Shown("没有符合条件的股票!"));
+        EXPECT_TRUE(sheet.m_hits.empty());
+        sheet.EndDialog(IDCANCEL);
+    });
+    CStockGroup group;
+    group.m_strClass = "自定义板块";
+    group.m_strName = "结果";
+    group.LoadGroup();
+    ASSERT_EQ(group.m_arStocks.size(), 1u) << "the result sector is left as it was";
+}
+
 TEST_F(XGTechDlgTest, SavedConditionsComeBackFromTheHistoryList)
 {
     testsupport::MessageBoxRecorder boxes;

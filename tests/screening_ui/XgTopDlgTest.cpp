@@ -86,6 +86,25 @@ TEST_F(XgTopDlgTest, ARunKeepsTheHits)
     SetDialogShownHook(nullptr);
 }
 
+// TOP renamed or deleted in 公式平台: the screen says so and does not run (it
+// read no signal anywhere and left an empty list as its result).
+TEST_F(XgTopDlgTest, WithoutTheTopIndicatorTheScreenIsToldAndNotRun)
+{
+    testsupport::MessageBoxRecorder boxes;
+    GetDataTables().GetFormulas().RemoveFormula("TOP");
+    CXgTopDlg dlg;
+    SetDialogShownHook([&](CDialog* p) {
+        QApplication::processEvents();
+        p->GetDlgItem(CXgTopDlg::IDC_DAY)->SetWindowText("2");
+        static_cast<CButton*>(p->GetDlgItem(CXgTopDlg::IDC_START))->Click();
+        EXPECT_TRUE(boxes.Shown("找不到指标TOP,选股未进行!"));
+        EXPECT_EQ(dlg.m_lbStocks.GetCount(), 2) << "the range stays";
+        p->EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    SetDialogShownHook(nullptr);
+}
+
 // Enter typed in the day field runs the screen: 开始选股 is the dialog's
 // default button. The dialog stays, the day typed in its field.
 TEST_F(XgTopDlgTest, EnterRunsTheScreen)

@@ -60,6 +60,16 @@ BOOL RewriteFiles(const std::vector<RenamedFile>& files)
     return TRUE;
 }
 
+// Whether a line of the indicator reads a line of strOther ("OTHER#LINE").
+BOOL ReadsLinesOf(const CIndicatorDef& def, const CString& strOther)
+{
+    for (const auto& pLine : def.m_lines) {
+        CString strUnused;
+        if (RenameIndicatorReads(def.m_strName, pLine->m_strExpr, strOther, strOther, strUnused)) return TRUE;
+    }
+    return FALSE;
+}
+
 void RestoreFiles(const std::vector<RenamedFile>& files)
 {
     for (const RenamedFile& f : files) SaveFileAtomically(f.strPath, f.before);
@@ -188,8 +198,15 @@ void CHisPic::RenamePanes(const CString& strOld, const CString& strNew)
     BOOL bRenamed = FALSE;
     for (CTechPic* p : m_charts) {
         if (p->m_strBaseIndicator == strOld) p->m_strBaseIndicator = strNew;
-        if (p->m_strIndicator != strOld) continue;
-        p->SetIndicator(strNew, TRUE);
+        if (p->m_strIndicator == strOld) {
+            p->SetIndicator(strNew, TRUE);
+        } else if (p->m_pIndicator && ReadsLinesOf(*p->m_pIndicator, strOld)) {
+            // The list's copy reads the lines by the new name: the pane's
+            // copy, read at the old, would find none of them.
+            p->SetIndicator(p->m_strIndicator, TRUE);
+        } else {
+            continue;
+        }
         p->SetBarCount();
         bRenamed = TRUE;
     }
