@@ -285,7 +285,7 @@ void HandleRankLists(CSimServer& server, SimConnection& conn, const ReqHeader& r
 void HandleDayTrades(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
 {
     DWORD dwCode = 0;
-    if (!ReadNetLong(body, 0, dwCode) || !server.Universe().Find(static_cast<int>(dwCode))) return;
+    if (!ReadNetLong(body, 0, dwCode) || FailUnknownCode(server, conn, request, static_cast<int>(dwCode))) return;
     StandingRequest req;
     req.wType = 30009;
     req.nFullCode = static_cast<int>(dwCode);
