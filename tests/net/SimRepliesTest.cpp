@@ -374,6 +374,36 @@ TEST(SimIndexPushes, AnIndexQuoteIsPushedOnlyWhenItMoved)
     }
 }
 
+// The market statistics (11020) walk every stock of a market: a standing
+// request of them is pushed again only when a figure moved, not at every push
+// round while the market stands still.
+TEST(SimStatsPushes, TheMarketStatisticsAreNotPushedAgainUnchanged)
+{
+    EnsureQtApp();
+    testsupport::TempDir dir;
+    Simulator sim;
+    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240103", "--time", "104500", "--speed", "0.0001", "--push-ms", "50"}));
+    WireClient client;
+    ASSERT_TRUE(client.Connect(sim.QuotePort()) && client.LogIn());
+    std::vector<BYTE> subscribe = CodeBody(600000);  // pushed every round, whether it moved or not
+    AppendNetLong(subscribe, 0);
+    ASSERT_TRUE(client.Send(500, MSG_INTRADAY_SUBSCRIBE, subscribe));
+    for (const BYTE byMarket : {BYTE(0), BYTE(1)}) {
+        Reply stats;
+        ASSERT_TRUE(client.Ask(510 + byMarket, 11020, {byMarket}, stats)) << int(byMarket);
+        EXPECT_EQ(stats.header.wType, 11021);
+    }
+    int nRounds = 0, nStats = 0;
+    Reply r;
+    testsupport::ScaledLimit limit(20000);
+    while (nRounds < 6 && !limit.Passed() && client.Next(r, limit)) {
+        if (r.header.dwSerial == 500 && r.header.wType == MSG_STOCK_PUSH) ++nRounds;
+        if (r.header.wType == 11021) ++nStats;
+    }
+    EXPECT_EQ(nRounds, 6) << "the push rounds";
+    EXPECT_EQ(nStats, 0) << "statistics pushed again while the market stood still";
+}
+
 TEST_F(SimReplies, AStocksQuoteFieldsArePushedAgainWithinTheMinute)
 {
     // The quote panel's request: last price and volume of 600000. The
