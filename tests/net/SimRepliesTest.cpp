@@ -346,6 +346,16 @@ TEST_F(SimReplies, BarsAskedPastTheHistoryAreAnsweredWithNone)
     }
 }
 
+// The simulator at 10:45:00 of 2024-01-03 with its clock's speed and push
+// period, and a client logged in to it (use under ASSERT_NO_FATAL_FAILURE).
+void StartLoggedIn(const testsupport::TempDir& dir, Simulator& sim, WireClient& client, const char* pszSpeed,
+                   const char* pszPushMs)
+{
+    EnsureQtApp();
+    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240103", "--time", "104500", "--speed", pszSpeed, "--push-ms", pszPushMs}));
+    ASSERT_TRUE(client.Connect(sim.QuotePort()) && client.LogIn());
+}
+
 // A standing index quote is pushed again as the index moves, never the same
 // answer twice in a row (300 ticker entries of one index would otherwise be
 // sent again on every push however still the market stands). An index deals a
@@ -353,12 +363,10 @@ TEST_F(SimReplies, BarsAskedPastTheHistoryAreAnsweredWithNone)
 // a minute a second here.
 TEST(SimIndexPushes, AnIndexQuoteIsPushedOnlyWhenItMoved)
 {
-    EnsureQtApp();
     testsupport::TempDir dir;
     Simulator sim;
-    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240103", "--time", "104500", "--speed", "60", "--push-ms", "200"}));
     WireClient client;
-    ASSERT_TRUE(client.Connect(sim.QuotePort()) && client.LogIn());
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(dir, sim, client, "60", "200"));
     std::vector<BYTE> body = CodeBody(1);
     AppendNetWord(body, 2);
     AppendNetWord(body, 2);   // the last value
@@ -379,12 +387,10 @@ TEST(SimIndexPushes, AnIndexQuoteIsPushedOnlyWhenItMoved)
 // round while the market stands still.
 TEST(SimStatsPushes, TheMarketStatisticsAreNotPushedAgainUnchanged)
 {
-    EnsureQtApp();
     testsupport::TempDir dir;
     Simulator sim;
-    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240103", "--time", "104500", "--speed", "0.0001", "--push-ms", "50"}));
     WireClient client;
-    ASSERT_TRUE(client.Connect(sim.QuotePort()) && client.LogIn());
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(dir, sim, client, "0.0001", "50"));
     std::vector<BYTE> subscribe = CodeBody(600000);  // pushed every round, whether it moved or not
     AppendNetLong(subscribe, 0);
     ASSERT_TRUE(client.Send(500, MSG_INTRADAY_SUBSCRIBE, subscribe));
