@@ -6,8 +6,9 @@
 // three stocks' intraday pushes, one tick list, three K-line charts (their
 // running bars pushed as they follow the trades) and what a ten-level stock
 // page with the radar bars open keeps standing besides (the intraday chart's
-// minutes and its 大单流向 pane, pushed as the clock moves, and the lists of
-// 黑马雷达 and 快马加鞭, pushed each round); the client keeps one
+// minutes and its 大单流向 pane, pushed as the clock moves, the lists of
+// 黑马雷达 and 快马加鞭, pushed each round, and the market statistics the
+// ticker and an index page keep standing); the client keeps one
 // intraday record a minute for its replay, so it also counts the minutes
 // that have one.
 //
@@ -122,6 +123,10 @@ struct Reader
                 PutBe(radar, nCategory, 2);
                 if (!client.Send(++dwSerial, 11101, radar)) return false;
             }
+            // The market statistics the ticker keeps standing for both
+            // markets, and an index page's of Shanghai besides.
+            for (const BYTE byMarket : {BYTE(0), BYTE(1), BYTE(0)})
+                if (!client.Send(++dwSerial, 11020, {byMarket})) return false;
         }
         return fcntl(client.Fd(), F_SETFL, fcntl(client.Fd(), F_GETFL) | O_NONBLOCK) == 0;
     }

@@ -266,6 +266,7 @@ void HandleMinutes(CSimServer& server, SimConnection& conn, const ReqHeader& req
 {
     DWORD dwCode = 0, dwDate = 0;
     if (body.size() < 10 || !ReadNetLong(body, 0, dwCode) || !ReadNetLong(body, 6, dwDate)) return;
+    if (FailUnknownCode(server, conn, request, static_cast<int>(dwCode))) return;
     auto req = Stand(conn, request);
     req->nFullCode = static_cast<int>(dwCode);
     req->nKind = ReadShort(body, 4);
@@ -343,8 +344,8 @@ void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& r
 {
     DWORD dwCode = 0;
     if (body.size() < 6 || !ReadNetLong(body, 0, dwCode)) return;
+    if (FailUnknownCode(server, conn, request, static_cast<int>(dwCode))) return;
     const SimStock* s = server.Universe().Find(static_cast<int>(dwCode));
-    if (!s) return;
     const int n = std::clamp(ReadShort(body, 4), 0, static_cast<int>((body.size() - 6) / 2));
     auto req = Stand(conn, request);
     req->nFullCode = s->nFullCode;

@@ -54,6 +54,10 @@ void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& requ
 void PushLevel2(CSimServer& server, SimConnection& conn);
 // The news requests: 11117 and 11300 headlines, 11119 text lines.
 SimHandler NewsHandlerOf(WORD wType);
+// A request of a code the market does not know (nFullCode) is answered at
+// once, as a server fails it: the reply type, the failure bit and no body;
+// nothing of it stands. False for a known code, which the caller answers.
+bool FailUnknownCode(CSimServer& server, SimConnection& conn, const ReqHeader& request, int nFullCode);
 // A stock's capital and financial figures: 11261 with the three ratios,
 // 11121 the same body without them; an unknown code fails.
 void HandleStockBasics(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);

@@ -11,6 +11,7 @@
 #include "ChartMarket.h"
 #include "QuoteModel.h"
 #include "SimRadar.h"
+#include "Handlers.h"
 #include "StandingRequests.h"
 #include "TradeModel.h"
 #include "data/Goods.h"
@@ -363,7 +364,7 @@ void HandleLevel2Tick(CSimServer& server, SimConnection& conn, const ReqHeader& 
         break;
     default: return;
     }
-    if (req.nFullCode && !server.Universe().Find(req.nFullCode)) return;
+    if (req.nFullCode && FailUnknownCode(server, conn, request, req.nFullCode)) return;
     auto p = std::make_shared<Level2TickRequest>(req);
     conn.level2Tick[request.dwSerial] = p;
     Answer(server, conn, request.dwSerial, *p, false);

@@ -59,17 +59,22 @@ int BodyCode(std::span<const BYTE> body)
 
 }  // namespace
 
+bool FailUnknownCode(CSimServer& server, SimConnection& conn, const ReqHeader& request, int nFullCode)
+{
+    if (server.Universe().Find(nFullCode)) return false;
+    server.Verbose("request %u of unknown code %d failed", request.wType, nFullCode);
+    server.Send(conn, request.dwSerial, static_cast<WORD>(request.wType + 1), REQ_FLAG_FAILED, std::span<const BYTE>());
+    return true;
+}
+
 void HandleStockBasics(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
 {
     if (body.size() < 4) return;
     const WORD wReply = static_cast<WORD>(request.wType + 1);
     const int nFullCode = BodyCode(body);
     // A code the market does not know fails, rather than answering zeros.
+    if (FailUnknownCode(server, conn, request, nFullCode)) return;
     const SimStock* pStock = server.Universe().Find(nFullCode);
-    if (!pStock) {
-        server.Send(conn, request.dwSerial, wReply, REQ_FLAG_FAILED, std::span<const BYTE>());
-        return;
-    }
     const std::vector<BYTE> out = BasicsReply(*pStock, server.Clock().Date(), request.wType == 11261);
     server.Send(conn, request.dwSerial, wReply, 0, out);
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "ChartMarket.h"
 #include "Handlers.h"
@@ -121,18 +123,32 @@ void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, Sta
     req.lastAnswer = std::move(out);
 }
 
-void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req)
+namespace {
+
+// The statistics of a market (its byte as the request names it) at the
+// clock's second, made once for every standing request that names it: each
+// push round asks them again and they walk every stock of the market.
+const std::vector<BYTE>& MarketStatsBody(CSimServer& server, BYTE byMarket)
 {
+    struct Made
+    {
+        int nTime = -1;
+        std::vector<BYTE> body;
+    };
+    static std::map<std::pair<const CSimServer*, BYTE>, Made> made;
+    Made& kept = made[{&server, byMarket}];
+    if (kept.nTime == server.Clock().Now()) return kept.body;
+    kept.nTime = server.Clock().Now();
     // The statistics of every stock of the market (market 9, the CY board,
     // counts the Shenzhen codes of 300000 and above).
-    const int nMarket = req.byMarket == 0 ? 0 : 1;
+    const int nMarket = byMarket == 0 ? 0 : 1;
     int nUp = 0, nDown = 0, nFlat = 0, nHalted = 0;
     const bool bClosed = server.Clock().Now() >= 150000;
     double dBid = 0, dAsk = 0, dShares = 0;
     CGoods g;
     for (const SimStock& s : server.Universe().Stocks()) {
         if (!SimCountsInBreadth(s.bIndex, s.nFullCode, nMarket)) continue;
-        if (req.byMarket == 9 && s.nFullCode % 1000000 < 300000) continue;
+        if (byMarket == 9 && s.nFullCode % 1000000 < 300000) continue;
         if (!SimQuoteOf(server, s.nFullCode, g)) continue;
         dShares += s.dFloatShares;
         // A stock that has not traded yet has neither moved nor been
@@ -147,7 +163,7 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
         for (int f : {8, 12, 16, 33, 35}) dBid += g.m_fValues[f] * dPerUnit;
         for (int f : {10, 14, 18, 37, 39}) dAsk += g.m_fValues[f] * dPerUnit;
     }
-    const int nIndex = req.byMarket == 0 ? 1 : 1399001;
+    const int nIndex = byMarket == 0 ? 1 : 1399001;
     CGoods idx;
     SimQuoteOf(server, nIndex, idx);
     const double dRatio = dBid + dAsk > 0 ? (dBid - dAsk) / (dBid + dAsk) * 100 : 0;
@@ -156,15 +172,27 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
                                 idx.GetFieldValue(25), idx.GetFieldValue(22), idx.m_fValues[0], double(nUp),
                                 double(nFlat), double(nDown), double(nHalted)};
     const short kFields[11] = {-7, -9, 26, 27, 25, 22, 0, -3, -5, -4, -2};
-    std::vector<BYTE> out;
-    out.push_back(req.byMarket);
+    std::vector<BYTE>& out = kept.body;
+    out.clear();
+    out.push_back(byMarket);
     AppendNetLong(out, static_cast<DWORD>(ToWireValue(0, idx.m_fValues[0])));
     // The share total in 10,000,000 shares: the client multiplies by 1000
     // into its record's 10,000 shares.
     AppendNetLong(out, static_cast<DWORD>(std::llround(dShares / 1000)));
     out.resize(out.size() + 8 + 40, 0);
     for (int k = 0; k < 11; ++k) AppendNetLong(out, static_cast<DWORD>(ToWireValue(kFields[k], dValues[k])));
+    return out;
+}
+
+}  // namespace
+
+void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req, bool bPush)
+{
+    const std::vector<BYTE>& out = MarketStatsBody(server, req.byMarket);
+    // Pushed again only when a figure moved.
+    if (bPush && out == req.lastAnswer) return;
     server.Send(conn, dwSerial, MSG_MARKET_STATS_REPLY, 0, out);
+    req.lastAnswer = out;
 }
 
 std::shared_ptr<StandingRequest> RegisterStanding(SimConnection& conn, DWORD dwSerial, StandingRequest req)
@@ -285,7 +313,7 @@ void HandleRankLists(CSimServer& server, SimConnection& conn, const ReqHeader& r
 void HandleDayTrades(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
 {
     DWORD dwCode = 0;
-    if (!ReadNetLong(body, 0, dwCode) || !server.Universe().Find(static_cast<int>(dwCode))) return;
+    if (!ReadNetLong(body, 0, dwCode) || FailUnknownCode(server, conn, request, static_cast<int>(dwCode))) return;
     StandingRequest req;
     req.wType = 30009;
     req.nFullCode = static_cast<int>(dwCode);
@@ -297,7 +325,7 @@ void PushStanding(CSimServer& server, SimConnection& conn)
     for (auto& [serial, p] : conn.standing) {
         switch (p->wType) {
         case 11005: SendIndexQuote(server, conn, serial, *p, true); break;
-        case 11020: SendMarketStats(server, conn, serial, *p); break;
+        case 11020: SendMarketStats(server, conn, serial, *p, true); break;
         case 11107: SendRankLists(server, conn, serial, *p); break;
         case 11108: SendTopLists(server, conn, serial, *p); break;
         case 30009: SendTrades(server, conn, serial, *p); break;

@@ -24,7 +24,7 @@ struct StandingRequest
     std::vector<int> ranked;    // 11107, 11108: the ranked rows (RankKey), table by table
     CSentPage sent;             // 11107, 11108: the rows the client holds
     size_t nTradesSent = 0;     // 30009
-    std::vector<BYTE> lastAnswer;  // 11005: its body, not pushed again unchanged
+    std::vector<BYTE> lastAnswer;  // 11005, 11020: its body, not pushed again unchanged
 };
 
 // A row of a ranking table: its table and its stock in one key.
@@ -52,7 +52,7 @@ int ToWireValue(CGoods& goods, short nField);
 // A push (bPush) of a quote that has not moved since its last answer sends
 // nothing.
 void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req, bool bPush = false);
-void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req);
+void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req, bool bPush = false);
 void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req);
 void SendTopLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req);
 // The entries of a ranking request's rows as they now stand (one per key of

@@ -128,7 +128,7 @@ void CDataTables::SeedIndexStocks()
     }
 }
 
-void CDataTables::LoadStockList()
+void CDataTables::LoadStockList(BOOL bKeepQuotes)
 {
     // Build the new table first, without holding the lock.
     std::vector<CGoods*> fresh;
@@ -176,6 +176,7 @@ void CDataTables::LoadStockList()
         const auto it = known.find(p->GetFullCode());
         if (it == known.end())
             continue;
+        if (bKeepQuotes) std::memcpy(p->m_fValues, it->second->m_fValues, sizeof(p->m_fValues));
         it->second->CopyFileFields(*p);
         delete p;
         p = it->second;

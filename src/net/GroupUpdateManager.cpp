@@ -324,7 +324,9 @@ void CGroupUpdateManager::InRecvGroupUpdateTimeData(const BYTE* pMessage, int nL
     m_nState = STATE_COMPLETE;
     m_installedClasses.clear();
     if (WritePackage() && UnpackPackage()) m_nState = STATE_UNPACKED;
-    m_pTables->LoadStockList();
+    // The new list's names and codes; the day's quotes stay as the server
+    // gave them.
+    m_pTables->LoadStockList(TRUE);
     // Every screen that shows the package's sectors, their index lists or
     // the sector indexes' names follows the new files at once.
     if (m_nState == STATE_UNPACKED) {

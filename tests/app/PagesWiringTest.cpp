@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LayoutFixture.h"
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
 #include "app/ChildView.h"
@@ -21,6 +22,8 @@
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "data/MinuteDataSet.h"
+#include "data/GoodsFields.h"
+#include "data/StockListFile.h"
 #include "net/AppSession.h"
 #include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
@@ -390,3 +393,63 @@ TEST_F(PagesWiring, OverviewDdeListAndRadarBarsAreReachable)
     for (const auto& cell : pMinute->m_quoteCells) ids.push_back(cell->m_nFieldId);
     EXPECT_EQ(ids, (std::vector<short>{-1, 2, 24, 5}));
 }
+
+namespace {
+
+// The frame logged in to the simulator: a new trading day has reset every
+// stock's figures, and the sector update at the login reloads the stock list
+// from the server's package.
+class IndexHeadlineWiring : public LayoutFixture
+{
+};
+
+// The sector update after the login brings a new stock list; the figures
+// the list holds are those of the day it was written, and a reload taking
+// them would show 沪深领先's headline flat at the stored close (最新 = 最高 =
+// 最低 = 昨收) until the index's first reply, every screen's records the same.
+// The day's figures stay as the server gave them (none yet, after the day's
+// reset): the headline draws dashes until its reply, then the index's day.
+TEST_F(IndexHeadlineWiring, TheSectorUpdateLeavesTheDaysFiguresAndTheHeadlineWaitsForItsReply)
+{
+    ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
+    ASSERT_TRUE(Pump([&] { return View()->m_bGroupUpdateDone; }, 20000)) << "the sector update";
+    const int nCy = g_nCyIndexCode;
+    std::vector<std::unique_ptr<CGoods>> listed;
+    ASSERT_TRUE(ReadStockListFile(STOCK_LIST_FILE, listed, nullptr));
+    const auto stored = std::find_if(listed.begin(), listed.end(), [&](const auto& p) { return p->GetFullCode() == nCy; });
+    ASSERT_NE(stored, listed.end()) << "the package's list holds the index";
+    CString strStored;
+    strStored.Format("%.2f", (*stored)->m_fValues[FIELD_LAST]);
+    ASSERT_GT((*stored)->m_fValues[FIELD_LAST], 0.0f);
+    CGoods* pCy = theApp.FindStock(nCy);
+    ASSERT_NE(pCy, nullptr);
+    // Nothing has asked the index yet: its record has no figure of today.
+    for (const short nField : {FIELD_LAST, FIELD_HIGH, FIELD_LOW, FIELD_OPEN})
+        EXPECT_EQ(pCy->m_fValues[nField], 0.0f) << "field " << nField << " taken from the list";
+
+    m_pFrame->SendCommand(33121);
+    auto* pPage = dynamic_cast<CIndexTrendBlock*>(View()->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    auto* pHeadline = dynamic_cast<CIndexQuoteBlock*>(pPage->m_children.at(0).get());
+    ASSERT_NE(pHeadline, nullptr);
+    ASSERT_EQ(pHeadline->m_nLayout, INDEX_LAYOUT_HEADLINE);
+    // Before its reply: no stored figure passed off as today's.
+    blocktest::DrawnTexts drawn;
+    PaintView(drawn);
+    EXPECT_FALSE(drawn.Has(strStored)) << "the stored close " << strStored.GetString() << " drawn before the reply";
+
+    ASSERT_TRUE(Pump([&] {
+        const auto pending = View()->m_rDataSocket.AwaitedRequests();
+        return std::none_of(pending.begin(), pending.end(), [&](const auto& r) { return r.dwSerial == pHeadline->m_dwDataID; });
+    }, 20000)) << "the headline's reply";
+    PaintView(drawn);
+    CString strLast;
+    strLast.Format("%.2f", pHeadline->m_arCells[0]->m_fValue);
+    EXPECT_TRUE(drawn.Has(strLast)) << strLast.GetString();
+    EXPECT_EQ(pCy->m_fValues[FIELD_LAST], pHeadline->m_arCells[0]->m_fValue) << "the record follows the reply";
+    EXPECT_GE(pCy->m_fValues[FIELD_HIGH], pCy->m_fValues[FIELD_LAST]);
+    EXPECT_LE(pCy->m_fValues[FIELD_LOW], pCy->m_fValues[FIELD_LAST]);
+    EXPECT_LT(pCy->m_fValues[FIELD_LOW], pCy->m_fValues[FIELD_HIGH]) << "at 10:30 the index has moved";
+}
+
+}  // namespace

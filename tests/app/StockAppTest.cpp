@@ -15,6 +15,7 @@
 #include "data/DataRequests.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/GoodsFields.h"
 #include "formula/FormulaHost.h"
 #include "webservice/SoapEndpoint.h"
 #include "formula/FormulaList.h"
@@ -380,6 +381,36 @@ TEST_F(StockAppTest, ReloadKeepsRecordsOthersHold)
     EXPECT_EQ(theApp.FindStock(1000001), sfz);
     EXPECT_EQ(sfz->GetName(), CString("平安银行"));
     EXPECT_EQ(theApp.FindStock(600000), nullptr);
+}
+
+// The reload after a sector update (bKeepQuotes) takes names and kinds from
+// the new list; the figures of a stock already held stay the day's (the
+// live ones, or none after the day's reset), a stock new to the table takes
+// the list's.
+TEST_F(StockAppTest, ASectorUpdatesReloadKeepsTheDaysFiguresOfTheStocksHeld)
+{
+    WriteList({Make(0, 600000, "浦发银行"), Make(1, 1, "深发展Ａ")});
+    theApp.LoadStockList();
+    CGoods* pufa = theApp.FindStock(600000);
+    CGoods* sfz = theApp.FindStock(1000001);
+    ASSERT_TRUE(pufa && sfz);
+    pufa->m_fValues[FIELD_PRECLOSE] = 9.8f;
+    pufa->m_fValues[FIELD_LAST] = 10.1f;  // a live reply
+    std::fill(std::begin(sfz->m_fValues), std::end(sfz->m_fValues), 0.0f);  // the day's reset, no reply yet
+
+    std::vector<CGoods*> list = {Make(0, 600000, "浦发新"), Make(1, 1, "平安银行"), Make(1, 2, "万科Ａ")};
+    for (CGoods* g : list) g->m_fValues[FIELD_PRECLOSE] = g->m_fValues[FIELD_LAST] = 7.5f;  // the stored close
+    WriteList(list);
+    GetDataTables().LoadStockList(TRUE);
+    EXPECT_EQ(theApp.FindStock(600000), pufa);
+    EXPECT_EQ(pufa->GetName(), CString("浦发新"));
+    EXPECT_EQ(pufa->m_fValues[FIELD_LAST], 10.1f);
+    EXPECT_EQ(pufa->m_fValues[FIELD_PRECLOSE], 9.8f);
+    EXPECT_EQ(sfz->GetName(), CString("平安银行"));
+    EXPECT_EQ(sfz->m_fValues[FIELD_LAST], 0.0f) << "no stored figure passed off as today's";
+    CGoods* vanke = theApp.FindStock(1000002);
+    ASSERT_NE(vanke, nullptr);
+    EXPECT_EQ(vanke->m_fValues[FIELD_LAST], 7.5f) << "a new stock has the list's figures";
 }
 
 TEST_F(StockAppTest, FailedSaveLeavesTheOldList)

@@ -231,6 +231,57 @@ TEST_F(SimReplies, AnUnknownCodeFailsWithTheFailureBit)
     EXPECT_EQ(r.body.size(), 392u);
 }
 
+// A quote, minutes or trades request of a code the market does not know is
+// failed at once, as the figures requests are: the reply type, the failure bit
+// and no body, and nothing of it stands to be pushed (the client's request
+// counts as answered and its pane stays empty, rather than waiting for ever).
+TEST_F(SimReplies, QuoteMinutesAndTradesOfAnUnknownCodeFail)
+{
+    constexpr DWORD kUnknown = 699999;
+    std::vector<BYTE> quote = CodeBody(kUnknown);  // the quote line: last price and volume
+    AppendNetWord(quote, 2);
+    AppendNetWord(quote, 2);
+    AppendNetWord(quote, 5);
+    std::vector<BYTE> minutes = CodeBody(kUnknown);
+    AppendNetWord(minutes, 0);
+    AppendNetLong(minutes, 20240103);
+    std::vector<BYTE> latest = CodeBody(kUnknown);  // the latest 20 trades
+    AppendNetWord(latest, 20);
+    std::vector<BYTE> ticks = CodeBody(kUnknown);   // the tick list: from the first, 50 rows
+    AppendNetWord(ticks, 0);
+    AppendNetWord(ticks, 50);
+    std::vector<BYTE> book;                         // trades with their orders: 50 rows
+    AppendNetWord(book, 50);
+    AppendNetLong(book, kUnknown);
+    const std::vector<std::pair<WORD, std::vector<BYTE>>> cases = {
+        {11005, quote}, {11113, minutes}, {30009, CodeBody(kUnknown)}, {11009, latest}, {30013, ticks}, {30014, book}};
+    std::set<DWORD> failed;
+    DWORD dwSerial = 9100;
+    for (const auto& [wType, body] : cases) {
+        SCOPED_TRACE(wType);
+        Reply r;
+        ASSERT_TRUE(client.Ask(++dwSerial, wType, body, r)) << "an answer";
+        EXPECT_EQ(r.header.wType, wType + 1);
+        EXPECT_TRUE(r.header.byFlags & REQ_FLAG_FAILED);
+        EXPECT_TRUE(r.body.empty());
+        failed.insert(dwSerial);
+    }
+    // A known code still answers and is pushed as the clock moves; nothing
+    // comes under the failed serials meanwhile.
+    std::vector<BYTE> known = quote;
+    known[0] = 0, known[1] = 0x09, known[2] = 0x27, known[3] = 0xC0;  // 600000
+    Reply r;
+    ASSERT_TRUE(client.Ask(9200, 11005, known, r));
+    EXPECT_FALSE(r.header.byFlags & REQ_FLAG_FAILED);
+    int nPushes = 0;
+    testsupport::ScaledLimit limit(10000);
+    while (nPushes < 2 && !limit.Passed() && client.Next(r, limit)) {
+        EXPECT_EQ(failed.count(r.header.dwSerial), 0u) << "a push of the failed request of type " << r.header.wType;
+        if (r.header.dwSerial == 9200) ++nPushes;
+    }
+    EXPECT_EQ(nPushes, 2) << "the known code's pushes";
+}
+
 // The indexes the client's own screens ask for besides the composite ones
 // (the strip's 沪深300 and 深圳100R, the Shenzhen category charts, the fund
 // index, the ChiNext index of its default setting) are quoted, their names
@@ -295,6 +346,16 @@ TEST_F(SimReplies, BarsAskedPastTheHistoryAreAnsweredWithNone)
     }
 }
 
+// The simulator at 10:45:00 of 2024-01-03 with its clock's speed and push
+// period, and a client logged in to it (use under ASSERT_NO_FATAL_FAILURE).
+void StartLoggedIn(const testsupport::TempDir& dir, Simulator& sim, WireClient& client, const char* pszSpeed,
+                   const char* pszPushMs)
+{
+    EnsureQtApp();
+    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240103", "--time", "104500", "--speed", pszSpeed, "--push-ms", pszPushMs}));
+    ASSERT_TRUE(client.Connect(sim.QuotePort()) && client.LogIn());
+}
+
 // A standing index quote is pushed again as the index moves, never the same
 // answer twice in a row (300 ticker entries of one index would otherwise be
 // sent again on every push however still the market stands). An index deals a
@@ -302,12 +363,10 @@ TEST_F(SimReplies, BarsAskedPastTheHistoryAreAnsweredWithNone)
 // a minute a second here.
 TEST(SimIndexPushes, AnIndexQuoteIsPushedOnlyWhenItMoved)
 {
-    EnsureQtApp();
     testsupport::TempDir dir;
     Simulator sim;
-    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240103", "--time", "104500", "--speed", "60", "--push-ms", "200"}));
     WireClient client;
-    ASSERT_TRUE(client.Connect(sim.QuotePort()) && client.LogIn());
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(dir, sim, client, "60", "200"));
     std::vector<BYTE> body = CodeBody(1);
     AppendNetWord(body, 2);
     AppendNetWord(body, 2);   // the last value
@@ -321,6 +380,34 @@ TEST(SimIndexPushes, AnIndexQuoteIsPushedOnlyWhenItMoved)
         EXPECT_NE(next.body, last.body) << "push " << i + 1 << " repeats the answer before it";
         last = std::move(next);
     }
+}
+
+// The market statistics (11020) walk every stock of a market: a standing
+// request of them is pushed again only when a figure moved, not at every push
+// round while the market stands still.
+TEST(SimStatsPushes, TheMarketStatisticsAreNotPushedAgainUnchanged)
+{
+    testsupport::TempDir dir;
+    Simulator sim;
+    WireClient client;
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(dir, sim, client, "0.0001", "50"));
+    std::vector<BYTE> subscribe = CodeBody(600000);  // pushed every round, whether it moved or not
+    AppendNetLong(subscribe, 0);
+    ASSERT_TRUE(client.Send(500, MSG_INTRADAY_SUBSCRIBE, subscribe));
+    for (const BYTE byMarket : {BYTE(0), BYTE(1)}) {
+        Reply stats;
+        ASSERT_TRUE(client.Ask(510 + byMarket, 11020, {byMarket}, stats)) << int(byMarket);
+        EXPECT_EQ(stats.header.wType, 11021);
+    }
+    int nRounds = 0, nStats = 0;
+    Reply r;
+    testsupport::ScaledLimit limit(20000);
+    while (nRounds < 6 && !limit.Passed() && client.Next(r, limit)) {
+        if (r.header.dwSerial == 500 && r.header.wType == MSG_STOCK_PUSH) ++nRounds;
+        if (r.header.wType == 11021) ++nStats;
+    }
+    EXPECT_EQ(nRounds, 6) << "the push rounds";
+    EXPECT_EQ(nStats, 0) << "statistics pushed again while the market stood still";
 }
 
 TEST_F(SimReplies, AStocksQuoteFieldsArePushedAgainWithinTheMinute)
