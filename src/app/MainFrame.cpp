@@ -615,6 +615,12 @@ void CMainFrame::OnTimer(UINT nIDEvent)
         KillTimer(TIMER_TRAY_SETTLE);
         m_bBackFromTray = FALSE;
         KeepWindowSize();
+        // The drawing-tool bar, shown again while the window manager still
+        // held the frame minimised, may be kept hidden with it (its icon
+        // state, unmapped): it is asked back as a task bar asks.
+        if (m_wndDrawToolBar.IsWindow() && m_wndDrawToolBar.IsWindowVisible() &&
+            IsMinimizedByWindowManager(&m_wndDrawToolBar) == 1)
+            AskWindowManagerShown(&m_wndDrawToolBar);
         return;
     }
     if (nIDEvent == TIMER_TRAY_RECHECK) {
