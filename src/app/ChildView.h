@@ -121,7 +121,7 @@ public:
     // Ends a replay and hides the floating bars and the two tip windows; with
     // bEndReplay FALSE (the frame's maximise and restore) a replay goes on,
     // its bar placed again beside the chart of the new layout.
-    void HideFloatingBars(BOOL bEndReplay = TRUE);
+    void HideFloatingBars(BOOL bEndReplay = TRUE, BOOL bKeepDrawBar = FALSE);
 
     // -- the F9 tag list ("Group\DefaultTagF9.txt")
     void LoadTagList();

@@ -674,10 +674,11 @@ CPicBlock* CChildView::NewSpecialChartPage(int nCode, const CBlockBase* pFrom)
     return pPage;
 }
 
-void CChildView::HideFloatingBars(BOOL bEndReplay)
+void CChildView::HideFloatingBars(BOOL bEndReplay, BOOL bKeepDrawBar)
 {
     if (bEndReplay) EndReplay();
-    if (g_pMainFrame) g_pMainFrame->HideChartBars();
+    if (bKeepDrawBar) HideChartBarWindows();
+    else if (g_pMainFrame) g_pMainFrame->HideChartBars();
     if (m_startMenuBlock && m_rDataSocket.m_bConnected) HideStartWindows();
     HideTips();
 }

@@ -441,6 +441,22 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     // forgets the state of a window it no longer shows: what comes of that
     // is no maximise or restore of the user's.
     const BOOL bShown = !g_bInTray && !bToTray && !m_bBackFromTray && IsWindowVisible();
+    // The floating bars of the page show again, placed for the new layout,
+    // once the window manager's maximise or restore is taken: the toolkit
+    // may have brought the new size before the new state, so that the view
+    // was laid out at it already and lays out no more (the drawing bar of a
+    // page in drawing mode stayed hidden, the page drawing on). That bar is
+    // not hidden at all, only placed again: hidden and shown in one moment,
+    // the window manager at times kept it unmapped.
+    struct ControlBarsAgain
+    {
+        CChildView& view;
+        BOOL bHidden;
+        ~ControlBarsAgain()
+        {
+            if (bHidden && view.m_pBlock) view.m_pBlock->ShowControlBars();
+        }
+    } barsAgain{m_wndView, FALSE};
     if (bShown && !m_bPlacing && !m_bFullScreen && bZoomed != m_bMaximized && (bZoomed || bStateChanged)) {
         // The window manager maximised or restored the frame (its button or
         // its key): the frame takes that geometry. Under a modal dialog it
@@ -450,7 +466,8 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
             PlaceWindow();
             return;
         }
-        m_wndView.HideFloatingBars(FALSE);
+        m_wndView.HideFloatingBars(FALSE, TRUE);
+        barsAgain.bHidden = TRUE;
         m_bMaximized = bZoomed;
         if (m_pCaptionStrip) m_pCaptionStrip->update();
         if (!bZoomed) {
@@ -598,6 +615,12 @@ void CMainFrame::OnTimer(UINT nIDEvent)
         KillTimer(TIMER_TRAY_SETTLE);
         m_bBackFromTray = FALSE;
         KeepWindowSize();
+        // The drawing-tool bar, shown again while the window manager still
+        // held the frame minimised, may be kept hidden with it (its icon
+        // state, unmapped): it is asked back as a task bar asks.
+        if (m_wndDrawToolBar.IsWindow() && m_wndDrawToolBar.IsWindowVisible() &&
+            IsMinimizedByWindowManager(&m_wndDrawToolBar) == 1)
+            AskWindowManagerShown(&m_wndDrawToolBar);
         return;
     }
     if (nIDEvent == TIMER_TRAY_RECHECK) {

@@ -22,6 +22,7 @@
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/RadarBar.h"
 #include "platform/Menu.h"
@@ -240,9 +241,10 @@ TEST_F(WindowStatesOnDisplay, TheFrameComesBackFromTheTrayInItsState)
     ExpectState(true, "the tray by the frame's button, maximised");
 }
 
-// A radar bar and 异动精灵 shown over the frame come back with it from the
-// tray, stay inside it through its maximise and restore, and stay shown
-// through screens left and taken back with Esc.
+// A radar bar, 异动精灵 and the drawing-tool bar of a page in drawing mode
+// shown over the frame come back with it from the tray, stay inside it
+// through its maximise and restore (the window manager's as well as its
+// own), and stay shown through screens left and taken back with Esc.
 TEST_F(WindowStatesOnDisplay, FloatingWindowsComeBackWithTheFrame)
 {
     theApp.m_strUser = "subscriber";
@@ -251,7 +253,7 @@ TEST_F(WindowStatesOnDisplay, FloatingWindowsComeBackWithTheFrame)
         if (pDlg->GetTemplateID() != 409) pDlg->EndDialog(IDCANCEL);
     };
     CChildView* v = View();
-    v->RunKeyCommand("600000");
+    v->RunKeyCommand("0600000");
     PumpFor(200);
     m_pFrame->SendCommand(33901);
     CRadarBar* pRadar = GetRadarBar(1);
@@ -259,12 +261,17 @@ TEST_F(WindowStatesOnDisplay, FloatingWindowsComeBackWithTheFrame)
     m_pFrame->SendCommand(32946);
     CWnd* pAnomaly = GetAnomalyDlg();
     ASSERT_NE(pAnomaly, nullptr);
+    // The page's chart in drawing mode (画线工具), with its bar.
+    m_pFrame->SendCommand(ID_DRAW_TOOLBAR);
+    CWnd& drawBar = m_pFrame->m_wndDrawToolBar;
+    ASSERT_TRUE(Pump([&] { return drawBar.IsWindowVisible() != FALSE; }, 20000)) << "the drawing-tool bar shown";
     struct Floating
     {
         CWnd* pWnd;
         const char* pszName;
     };
-    const Floating floating[] = {{pRadar, "the radar bar 1"}, {pAnomaly, "the anomaly window"}};
+    const Floating floating[] = {
+        {pRadar, "the radar bar 1"}, {pAnomaly, "the anomaly window"}, {&drawBar, "the drawing-tool bar"}};
     for (const Floating& f : floating) ExpectBack(*f.pWnd, f.pszName, "it was shown");
     const struct
     {
