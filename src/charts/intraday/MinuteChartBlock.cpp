@@ -469,6 +469,17 @@ void CMinuteChartBlock::SetDate(long nDate)
 
 // -- replay
 
+namespace {
+
+// Of nCount minutes the server sent, those finished: its newest one was
+// still running when it was sent.
+int BaseMinutesDone(int nCount)
+{
+    return nCount >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nCount - 1, 0);
+}
+
+}  // namespace
+
 BOOL CMinuteChartBlock::HasReplayDay()
 {
     CGoods* pStock = GetStock();
@@ -500,6 +511,7 @@ void CMinuteChartBlock::BeginReplay()
             m_fReplayPrevClose = pStock->GetFieldValue(0);
         }
     }
+    m_nReplayBaseDone = BaseMinutesDone(static_cast<int>(m_replayBase.size()));
     ResetData();
     CBlockBase::BeginReplay();
     // They go on standing, so every minute finished by the replay clock is
@@ -514,6 +526,7 @@ void CMinuteChartBlock::BeginReplay()
 void CMinuteChartBlock::EndReplay()
 {
     m_replayBase.clear();
+    m_nReplayBaseDone = 0;
     CBlockBase::EndReplay();
 }
 
@@ -549,6 +562,12 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
     const int nEnd = DecodeMinutes(pBody, nLength, head, pStock && pStock->IsIndex(), minutes.data());
     minutes.resize(static_cast<size_t>(std::clamp(nEnd, 0, MINUTE_SLOTS)));
     m_replayBase = std::move(minutes);
+    // The minutes the server has now sent finished, when this reply goes on
+    // from the base's finished ones or its running one; otherwise no more
+    // than before.
+    const int nDone = BaseMinutesDone(static_cast<int>(m_replayBase.size()));
+    const int nFirst = std::clamp<int>(head.nFirst, 0, MINUTE_SLOTS);
+    m_nReplayBaseDone = nFirst <= m_nReplayBaseDone ? nDone : std::min(m_nReplayBaseDone, nDone);
     m_fReplayPrevClose = head.fPrevClose;
     m_fReplayAvgVolume = head.fAvgVolume;
     if (pStock && (m_nDate == 0 || m_nDate == TradeDate()))
@@ -569,13 +588,6 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
             m_nReplayFinished = std::min(ReplayMinutesFinishedBy(m_nReplayMoment), ReplayBaseDone());
         ShowReplayMoment(records);
     }
-}
-
-int CMinuteChartBlock::ReplayBaseDone() const
-{
-    // The server's newest minute was still running when it was sent.
-    const int nBaseSize = static_cast<int>(m_replayBase.size());
-    return nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
 }
 
 void CMinuteChartBlock::ReplayTo(long nTime)

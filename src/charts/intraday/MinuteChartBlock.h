@@ -186,8 +186,14 @@ public:
     // The day up to the last step's moment from the records and the
     // server's minutes.
     void ShowReplayMoment(std::span<const ReviewRecord> records);
-    // How many of the server's minutes are finished.
-    int ReplayBaseDone() const;
+    // How many of the server's minutes are finished: the leading minutes of
+    // the base that the server sent after each had ended. A reply that
+    // starts past them (the standing request's push, sent before the server
+    // read the request asked again at the replay's start, after a base taken
+    // from fewer minutes) leaves the minutes between it and them unsent: they
+    // stay the records'.
+    int ReplayBaseDone() const { return m_nReplayBaseDone; }
+    int m_nReplayBaseDone = 0;
     // The minutes the lower pane's figures show: during a replay those
     // finished by its moment, otherwise every one shown.
     int FlowMinutes() const { return m_bReplay ? m_nReplayFinished : MINUTE_SLOTS; }

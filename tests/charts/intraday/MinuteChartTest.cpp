@@ -685,6 +685,44 @@ TEST_F(MinuteChartTest, ServersMinutesAfterAStepFillWhatTheStepCouldNotShow)
     }
 }
 
+// The replay began on fewer minutes than the server has sent (a chart that
+// showed a replay's moment, a stale cache), and the standing request's push
+// of the server's running minute comes before the answer to the request
+// asked again: the minutes between are not the server's. At a minute's last
+// second they are the records', as the board beside the chart has them;
+// the answer then gives the server's.
+TEST_F(MinuteChartTest, AReplyPastTheMinutesTheReplayHasLeavesTheMinutesBetweenToTheRecords)
+{
+    const int n1030 = HhmmToMinuteIndex(1030);
+    const int n1035 = HhmmToMinuteIndex(1035);
+    auto c = Chart();
+    // The day to 10:30, still running.
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, static_cast<short>(n1030 + 1))));
+    c->BeginReplay();
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(c->m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    for (const ReviewRecord& r : {PushRecord(103059, 20.0f, 100 * (n1030 + 1)), PushRecord(103159, 20.5f, 100 * (n1030 + 2)),
+                                  PushRecord(103259, 20.7f, 100 * (n1030 + 3))})
+        pSet->AddRecord(&r);
+    const std::vector<BYTE> push = MinuteReply(600000, 0, 1, static_cast<short>(n1035), 1);
+    c->TakeReplayMinutes(push.data(), static_cast<int>(push.size()));
+    CMinuteDataSet::NextReplayStep();
+    c->ReplayTo(103159);
+    ASSERT_EQ(c->m_nMinuteCount, n1030 + 2) << "to 10:31, finished at 10:31:59";
+    EXPECT_FLOAT_EQ(c->m_pMinutes[n1030 - 1].price, 10.0f + 0.01f * static_cast<float>(n1030 - 1)) << "the server's 10:29";
+    EXPECT_FLOAT_EQ(c->m_pMinutes[n1030].price, 20.0f) << "10:30 as its last record had it, not as it ran";
+    EXPECT_FLOAT_EQ(c->m_pMinutes[n1030 + 1].price, 20.5f) << "10:31 as the board at 10:31:59 has it";
+
+    const std::vector<BYTE> day = MinuteReply(600000, 0, 0, 0, static_cast<short>(n1035 + 1));
+    c->TakeReplayMinutes(day.data(), static_cast<int>(day.size()));
+    CMinuteDataSet::NextReplayStep();
+    c->ReplayTo(103259);
+    ASSERT_EQ(c->m_nMinuteCount, n1030 + 3);
+    for (const int i : {n1030, n1030 + 1, n1030 + 2})
+        EXPECT_FLOAT_EQ(c->m_pMinutes[i].price, 10.0f + 0.01f * static_cast<float>(i)) << "the server's minute " << i;
+    c->EndReplay();
+}
+
 // -- Level-2 panes
 
 std::vector<BYTE> FlowReply(int nCode, short nCount, short nFirst, const std::vector<std::array<int32_t, 3>>& recs)
