@@ -343,8 +343,11 @@ void CMainFrame::ShowRestored()
 void CMainFrame::ToggleWindowSize()
 {
     // A new size is no new screen: a replay goes on and its bar stays, placed
-    // beside the chart once the view is laid out at the new size.
-    m_wndView.HideFloatingBars(FALSE);
+    // beside the chart once the view is laid out at the new size. The
+    // drawing-tool bar of a page in drawing mode is not hidden at all, only
+    // placed again by that layout: hidden and shown again in one moment, the
+    // window manager at times kept it unmapped, the page drawing on.
+    m_wndView.HideFloatingBars(FALSE, TRUE);
     m_bMaximized = !m_bMaximized;
     ApplyWindowSize();
     if (m_pCaptionStrip) m_pCaptionStrip->update();

@@ -176,7 +176,14 @@ void CDataTables::LoadStockList(BOOL bKeepQuotes)
         const auto it = known.find(p->GetFullCode());
         if (it == known.end())
             continue;
-        if (bKeepQuotes) std::memcpy(p->m_fValues, it->second->m_fValues, sizeof(p->m_fValues));
+        if (bKeepQuotes) {
+            // The day's figures stay; a record without a previous close (a
+            // new day's reset, no reply yet) takes the list's, as the start
+            // does: a chart before the open stands around it.
+            const float fListPreClose = p->m_fValues[FIELD_PRECLOSE];
+            std::memcpy(p->m_fValues, it->second->m_fValues, sizeof(p->m_fValues));
+            if (p->m_fValues[FIELD_PRECLOSE] == 0) p->m_fValues[FIELD_PRECLOSE] = fListPreClose;
+        }
         it->second->CopyFileFields(*p);
         delete p;
         p = it->second;

@@ -57,9 +57,10 @@ public:
     // file leaves the table empty. bKeepQuotes (a reload while the program
     // runs, after a sector update): a record already in the table keeps its
     // quote values, which are the day's as the server gave them (or none
-    // yet, after a new trading day's reset); the file's are those of the
-    // day it was written and would stand for today's until each stock's
-    // next reply.
+    // yet, after a new trading day's reset), and takes the file's previous
+    // close only where it has none; the file's other figures are those of
+    // the day it was written and would stand for today's until each
+    // stock's next reply.
     void LoadStockList(BOOL bKeepQuotes = FALSE);
     // What the last LoadStockList could not use, for the user; empty when the
     // list loaded whole.

@@ -408,7 +408,8 @@ class IndexHeadlineWiring : public LayoutFixture
 // them would show 沪深领先's headline flat at the stored close (最新 = 最高 =
 // 最低 = 昨收) until the index's first reply, every screen's records the same.
 // The day's figures stay as the server gave them (none yet, after the day's
-// reset): the headline draws dashes until its reply, then the index's day.
+// reset; the previous close the list's): the headline draws dashes beside
+// 昨收 until its reply, then the index's day.
 TEST_F(IndexHeadlineWiring, TheSectorUpdateLeavesTheDaysFiguresAndTheHeadlineWaitsForItsReply)
 {
     ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
@@ -433,10 +434,17 @@ TEST_F(IndexHeadlineWiring, TheSectorUpdateLeavesTheDaysFiguresAndTheHeadlineWai
     auto* pHeadline = dynamic_cast<CIndexQuoteBlock*>(pPage->m_children.at(0).get());
     ASSERT_NE(pHeadline, nullptr);
     ASSERT_EQ(pHeadline->m_nLayout, INDEX_LAYOUT_HEADLINE);
-    // Before its reply: no stored figure passed off as today's.
+    // Its previous close is the list's (a chart before the open stands
+    // around it), as at the start.
+    EXPECT_EQ(pCy->m_fValues[FIELD_PRECLOSE], (*stored)->m_fValues[FIELD_PRECLOSE]);
+    // Before its reply: no stored figure passed off as today's. The list's
+    // last is its previous close, drawn once, as 昨收.
     blocktest::DrawnTexts drawn;
     PaintView(drawn);
-    EXPECT_FALSE(drawn.Has(strStored)) << "the stored close " << strStored.GetString() << " drawn before the reply";
+    int nStoredCells = 0;
+    for (const auto& pCell : pHeadline->m_arCells) nStoredCells += pCell && pCell->m_fValue == (*stored)->m_fValues[FIELD_LAST];
+    EXPECT_LE(nStoredCells, 1) << "the stored close " << strStored.GetString() << " in more cells than 昨收 before the reply";
+    EXPECT_EQ(pHeadline->m_arCells[0]->m_fValue, 0.0f) << "最新 before the reply";
 
     ASSERT_TRUE(Pump([&] {
         const auto pending = View()->m_rDataSocket.AwaitedRequests();
