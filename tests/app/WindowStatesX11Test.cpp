@@ -119,6 +119,10 @@ protected:
         ASSERT_TRUE(ClickTrayIcon()) << "the icon in the notification area";
         ASSERT_TRUE(Pump([&] { return g_bInTray == FALSE && ShownByWm(); }, 60000))
             << "back from the tray; " << Describe();
+        // Back from the tray the frame keeps its state a moment against the
+        // window manager's settling (IsSettlingFromTray); the next step asks
+        // once that is over, as a user's next click comes.
+        ASSERT_TRUE(Pump([&] { return !m_pFrame->IsSettlingFromTray(); }, 60000)) << "settled; " << Describe();
     }
     // The frame in its state, as the program and the window manager know it
     // and at its geometry, once the window manager has settled: shown, in
