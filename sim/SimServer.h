@@ -103,6 +103,14 @@ public:
     {
         if (m_options.holdClockFile.empty()) m_clock.Release();
     }
+    // A reply body made once per clock second for every request that names
+    // the same key (a market's statistics walk every stock of the market).
+    struct SecondsBody
+    {
+        int nTime = -1;
+        std::vector<BYTE> body;
+    };
+    SecondsBody& MarketStatsMade(BYTE byMarket) { return m_marketStats[byMarket]; }
     void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void Verbose(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
@@ -143,4 +151,5 @@ private:
     std::vector<std::unique_ptr<SimConnection>> m_conns;
     std::map<WORD, SimHandler> m_authHandlers;
     std::map<WORD, SimHandler> m_quoteHandlers;
+    std::map<BYTE, SecondsBody> m_marketStats;
 };

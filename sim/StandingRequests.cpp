@@ -130,13 +130,7 @@ namespace {
 // push round asks them again and they walk every stock of the market.
 const std::vector<BYTE>& MarketStatsBody(CSimServer& server, BYTE byMarket)
 {
-    struct Made
-    {
-        int nTime = -1;
-        std::vector<BYTE> body;
-    };
-    static std::map<std::pair<const CSimServer*, BYTE>, Made> made;
-    Made& kept = made[{&server, byMarket}];
+    CSimServer::SecondsBody& kept = server.MarketStatsMade(byMarket);
     if (kept.nTime == server.Clock().Now()) return kept.body;
     kept.nTime = server.Clock().Now();
     // The statistics of every stock of the market (market 9, the CY board,

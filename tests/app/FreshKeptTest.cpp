@@ -39,6 +39,7 @@
 #include "blocks/QuoteListBlock.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
+#include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -350,14 +351,23 @@ protected:
         return pRadar;
     }
     // What the window's charts draw, once its list has the server's picks
-    // and a stock chosen, two drawings a moment apart agree and no request
-    // is on its way (started again, the list's request goes out a moment
-    // after the window shows: nothing was awaited meanwhile).
+    // and a stock chosen, both charts hold that stock's minutes and the
+    // server's bars, two drawings a moment apart agree and no request is on
+    // its way (started again, the list's request goes out a moment after
+    // the window shows: nothing was awaited meanwhile). The charts open on
+    // the page's stock and ask again under the same serials for the stock
+    // chosen: the first stock's answer, come after that ask, reads as its
+    // answer while the chosen stock's is still on its way, the K-line on
+    // its file's bars meanwhile.
     std::vector<std::string> WindowTexts(CRadarWnd* pRadar)
     {
         const auto listIn = [&] {
-            return pRadar->m_pListView && pRadar->m_pListView->m_list.GetItemCount() > 0 &&
-                   pRadar->m_pListView->m_nSelectedCode != -1;
+            if (!pRadar->m_pListView || pRadar->m_pListView->m_list.GetItemCount() <= 0) return false;
+            const int nCode = pRadar->m_pListView->m_nSelectedCode;
+            const auto* pMinute = dynamic_cast<const CMinuteChartBlock*>(pRadar->m_pChartView->GetChart(0));
+            const auto* pKLine = dynamic_cast<const CHisPic*>(pRadar->m_pChartView->GetChart(1));
+            return nCode != -1 && pMinute && pKLine && pMinute->m_nStockId == nCode && pKLine->m_nStockId == nCode &&
+                   pMinute->m_nMinuteCount > 0 && !pKLine->m_bLocalData && pKLine->m_nBarCount > 0;
         };
         std::vector<std::string> last;
         int nSame = 0;

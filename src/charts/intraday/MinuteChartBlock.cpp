@@ -478,6 +478,16 @@ int BaseMinutesDone(int nCount)
     return nCount >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nCount - 1, 0);
 }
 
+// The minutes whose trades are all done by a replay's moment.
+int ReplayMinutesFinishedBy(long nMoment)
+{
+    if (nMoment >= 150000) return MINUTE_SLOTS;
+    const LONG i = TimeToMinuteIndex(nMoment);
+    if (i < 0) return 0;
+    // A moment at a minute's last second has all of that minute's trades.
+    return std::min<int>(nMoment % 100 == 59 ? i + 1 : i, MINUTE_SLOTS);
+}
+
 }  // namespace
 
 BOOL CMinuteChartBlock::HasReplayDay()
@@ -529,20 +539,6 @@ void CMinuteChartBlock::EndReplay()
     m_nReplayBaseDone = 0;
     CBlockBase::EndReplay();
 }
-
-namespace {
-
-// The minutes whose trades are all done by a replay's moment.
-int ReplayMinutesFinishedBy(long nMoment)
-{
-    if (nMoment >= 150000) return MINUTE_SLOTS;
-    const LONG i = TimeToMinuteIndex(nMoment);
-    if (i < 0) return 0;
-    // A moment at a minute's last second has all of that minute's trades.
-    return std::min<int>(nMoment % 100 == 59 ? i + 1 : i, MINUTE_SLOTS);
-}
-
-}  // namespace
 
 void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
 {
