@@ -693,12 +693,15 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             SetTimer(TIMER_TRAY_WAIT, 10000);
             ShowRestored();
             AskWindowManagerShown(this);
-        } else if (!IsIconic()) {
+        } else if (!IsIconic() && m_bTrayWhenBack) {
+            // Brought back for the tray, it goes there now. (A minimise
+            // undone before this came, the window manager showing the frame
+            // again, leaves it shown.)
             // The toolkit takes the frame as shown at once; the window
             // manager may still hold it minimised (a busy desktop): hidden
             // now, it would stay so to the window manager. Asked again
             // shortly, within the wait above.
-            if (m_bTrayWhenBack && IsMinimizedByWindowManager(this) == 1) {
+            if (IsMinimizedByWindowManager(this) == 1) {
                 SetTimer(TIMER_TRAY_RECHECK, 100);
                 return 0;
             }

@@ -209,6 +209,17 @@ TEST_F(MainFrameWindow, MinimiseHidesToTheTrayAndTheIconBringsItBack)
     EXPECT_TRUE(g_bInTray) << "hiding twice changes nothing";
     f->RestoreFromTray();
     EXPECT_TRUE(f->IsWindowVisible());
+
+    // Back from the tray, the window manager's minimised state of before
+    // the tray, heard a moment after the click and undone by it at once, is
+    // no minimise of the user's: the frame stays out of the tray, shown.
+    f->HideToTray();
+    f->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDOWN);
+    f->m_hWnd->showMinimized();
+    f->m_hWnd->showNormal();
+    PumpFor(300);
+    EXPECT_FALSE(g_bInTray) << "a minimise undone before the frame went to the tray";
+    EXPECT_TRUE(f->IsWindowVisible());
 }
 
 // Without a notification area there is no icon to bring the window back: the

@@ -85,13 +85,22 @@ protected:
         return s + ", at " + std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.Width()) +
                "x" + std::to_string(rc.Height());
     }
-    // What the window manager's buttons and a task bar ask of it.
+    // What the window manager's buttons and a task bar ask of it, after
+    // what the frame asked itself (its placing at the last step, still in
+    // the toolkit's buffer): a user's next click comes after those, while
+    // this connection's request would overtake them and the window manager
+    // take the frame's restored geometry after its maximise.
     void AskMaximised(bool bMaximised)
     {
+        QGuiApplication::sync();
         const uint32_t vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
         AskWindowManager(c, Frame(), "_NET_WM_STATE", {bMaximised ? 1u : 0u, vert, horz, 2});
     }
-    void AskMinimised() { AskWindowManager(c, Frame(), "WM_CHANGE_STATE", {3}); }
+    void AskMinimised()
+    {
+        QGuiApplication::sync();
+        AskWindowManager(c, Frame(), "WM_CHANGE_STATE", {3});
+    }
     // A click on the program's icon in the notification area.
     bool ClickTrayIcon()
     {
