@@ -238,6 +238,10 @@ BOOL GroupClassExists(const CString& strClass)
 {
     if (IsSystemClass(strClass)) return TRUE;
     if (!IsSafeName(strClass)) return FALSE;
+    // A folder whose name the program's charset cannot hold lists under
+    // another spelling, which leads to no folder: only a name that leads
+    // back to its folder is a class.
+    if (!FolderExists(ClassFolder(strClass, FALSE))) return FALSE;
     for (const CString& name : ListFolder(GetAppFolder(), "*", LIST_FOLDERS))
         if (name == strClass) return TRUE;
     return FALSE;

@@ -13,6 +13,7 @@
 #include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
 #include "platform/File.h"
+#include "platform/Gbk.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
@@ -417,6 +418,18 @@ TEST_F(StockGroupTest, ClassesAreListedCreatedRenamedAndDeleted)
     EXPECT_TRUE(GroupClassExists("Abc"));
     EXPECT_FALSE(GroupClassExists("ABC"));  // exactly, case included
     EXPECT_FALSE(GroupClassExists("无此类"));
+    // A folder whose name GBK cannot hold (copied in from elsewhere) lists
+    // under another spelling that leads to no folder: no class of that
+    // spelling, whatever the settings name.
+    const char* const kUnheld = "Ab\xF0\x9F\x98\x80";
+    WriteFileBytes(m_dir.file(kUnheld) + "/x.BLK", Codes({1}));
+    const CString strLossy(Utf8ToGbk(kUnheld).c_str());
+    ASSERT_NE(GbkToUtf8(strLossy), kUnheld);
+    EXPECT_FALSE(GroupClassExists(strLossy));
+    WritePrivateProfileString("GroupSet", "ClassList", strLossy, "TVORK.ini");
+    ListGroupClasses(classes);
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), strLossy), 0);
+    WritePrivateProfileString("GroupSet", "ClassList", nullptr, "TVORK.ini");
 
     EXPECT_FALSE(RenameGroupClass(kSystem, "新类"));
     EXPECT_FALSE(RenameGroupClass("Abc", kSystem));
