@@ -200,10 +200,11 @@ protected:
 // Every stock push for a stock no pane holds takes a serial for the stock's
 // intraday set, subscribes under it and withdraws it again. More of them than
 // the serials go round never take the serial of a request that stands: the
-// ticker's entries go on moving.
+// ticker's entries go on moving (in an afternoon long enough for the slowest
+// build, as below).
 TEST_F(TickerSim, StaysLiveAfterTheSerialsComeRound)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000", "--speed", "60"}));
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "130000", "--speed", "6"}));
     ASSERT_NO_FATAL_FAILURE(MakeTicker());
     CGoods* pGoods = GetDataTables().GetStockAt(0);
     ASSERT_NE(pGoods, nullptr);
@@ -226,10 +227,13 @@ TEST_F(TickerSim, StaysLiveAfterTheSerialsComeRound)
 
 // Pushes every 10 ms take the serials round every few seconds by themselves,
 // and the ticker keeps up with them: after the counter has come round every
-// entry still moves.
+// entry still moves. The afternoon at six times the pace lasts 20 minutes
+// without a break: the round takes as long as the client needs for the
+// pushes (minutes under ThreadSanitizer), and a market closed meanwhile
+// moves nothing.
 TEST_F(TickerSim, KeepsMovingUnderFastPushes)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000", "--speed", "60", "--push-ms", "10"}));
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "130000", "--speed", "6", "--push-ms", "10"}));
     ASSERT_NO_FATAL_FAILURE(MakeTicker());
     int nRounds = 0;
     int nLast = GetDataTables().m_nRequestSerial.load();
