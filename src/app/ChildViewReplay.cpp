@@ -33,12 +33,16 @@ void CChildView::StepReplayClock(int nDelta)
 
 void CChildView::StartReplay()
 {
+    // Play after a pause goes on with the panes as they are: begun again,
+    // each would start from what it showed (the intraday chart took the
+    // moment's minutes for the server's day and asked for the day anew).
+    const BOOL bBegun = m_bReplay && m_pBlock;
     m_bReplayAwaitsRecords = FALSE;
     SetTimer(TIMER_REPLAY, 1000);
     m_bReplayTimer = TRUE;
     m_bReplay = TRUE;
     if (!m_pBlock) return;
-    m_pBlock->BeginReplay();
+    if (!bBegun) m_pBlock->BeginReplay();
     // The panes show the clock's moment at once, not only from the timer's
     // first step: a replay paused before it showed empty panes on a scale
     // around 1.00.

@@ -302,9 +302,14 @@ TEST_F(ReplayMoment, EveryPaneShowsOneMomentPausedAndRunningAtTheLiveEdge)
     }
 
     // Running at the live edge: every step shows the newest moment, the
-    // panes together; between two steps panes built anew show it too.
+    // panes together; between two steps panes built anew show it too. Play
+    // goes on from the pause: the chart keeps the server's day it holds (the
+    // market went on meanwhile), not the moment it showed taken for the day.
+    const size_t nServerMinutes = Find().pChart->m_replayBase.size();
+    ASSERT_GT(nServerMinutes, static_cast<size_t>(Find().pChart->m_nMinuteCount));
     m_pFrame->SendCommand(IDC_REPLAY_PLAY);
     ASSERT_TRUE(v->m_bReplayTimer);
+    EXPECT_GE(Find().pChart->m_replayBase.size(), nServerMinutes) << "the server's day kept through Play";
     for (int nStep = 0; nStep < 4; ++nStep) {
         PumpFor(1700);
         ASSERT_NO_FATAL_FAILURE(ExpectOneMoment(("running, look " + std::to_string(nStep)).c_str()));

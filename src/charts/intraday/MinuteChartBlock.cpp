@@ -310,6 +310,9 @@ BOOL CMinuteChartBlock::TakeMinuteReply(const BYTE* pBody, int nLength, BOOL bDr
     }
     CGoods* pStock = GetStock();
     const int nFirst = std::min<int>(std::max<int>(head.nFirst, 0), MINUTE_SLOTS);
+    // A continuation past the minutes held (the first message of a fresh
+    // chart a push of the standing request) leaves those between unsent.
+    const BOOL bWhole = nFirst <= m_nMinuteCount;
     const int nEnd = DecodeMinutes(pBody, nLength, head, pStock && pStock->IsIndex(), m_pMinutes.get());
     m_nMinuteCount = static_cast<short>(nEnd);
     OnMinutesChanged(nFirst, nEnd, bDraw);
@@ -320,7 +323,8 @@ BOOL CMinuteChartBlock::TakeMinuteReply(const BYTE* pBody, int nLength, BOOL bDr
             pStock->m_fValues[3] = m_fHigh;
             pStock->m_fValues[4] = m_fLow;
             pStock->m_fValues[20] = m_fAvgVolume;
-            WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_pMinutes.get(), m_nMinuteCount);
+            // The cache keeps the last whole day sent, not one with a hole.
+            if (bWhole) WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_pMinutes.get(), m_nMinuteCount);
         }
     }
     return TRUE;
@@ -566,9 +570,14 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
     m_nReplayBaseDone = nFirst <= m_nReplayBaseDone ? nDone : std::min(m_nReplayBaseDone, nDone);
     m_fReplayPrevClose = head.fPrevClose;
     m_fReplayAvgVolume = head.fAvgVolume;
-    if (pStock && (m_nDate == 0 || m_nDate == TradeDate()))
-        WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_replayBase.data(),
-                         static_cast<int>(m_replayBase.size()));
+    // The cache holds the day's leading minutes as the server sent them, the
+    // last one counted running by a chart that starts from it: the finished
+    // ones and the running one after them. The minutes a reply past the base
+    // left unsent (empty) stay out of it, so a chart built now (F5 back to
+    // the intraday chart) does not show them as the server's finished ones.
+    const int nWhole = m_nReplayBaseDone > 0 ? std::min(static_cast<int>(m_replayBase.size()), m_nReplayBaseDone + 1) : 0;
+    if (nWhole > 0 && pStock && (m_nDate == 0 || m_nDate == TradeDate()))
+        WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_replayBase.data(), nWhole);
     // The chart stays at the moment of the replay's last step, as every
     // other pane does until the next: the server's minutes sent since, of
     // the market beyond that moment, wait for it. A chart that had neither

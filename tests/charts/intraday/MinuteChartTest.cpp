@@ -723,6 +723,51 @@ TEST_F(MinuteChartTest, AReplyPastTheMinutesTheReplayHasLeavesTheMinutesBetweenT
     c->EndReplay();
 }
 
+// The same reply past the minutes the replay has, and a chart built after it
+// (F5 back to the intraday chart while paused) from the cached day: at each
+// moment it shows what the chart kept through the reply shows, never the
+// minutes the reply left unsent as the server's. Nor does a live chart whose
+// first message is such a push leave a day with a hole in the cache.
+TEST_F(MinuteChartTest, AChartBuiltAfterAReplyPastTheMinutesShowsWhatTheKeptOneShows)
+{
+    const int n1030 = HhmmToMinuteIndex(1030);
+    const int n1035 = HhmmToMinuteIndex(1035);
+    const std::vector<BYTE> push = MinuteReply(600000, 0, 1, static_cast<short>(n1035), 1);
+    auto kept = Chart();
+    ASSERT_TRUE(Take(*kept, MinuteReply(600000, 0, 0, 0, static_cast<short>(n1030 + 1))));
+    kept->BeginReplay();
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(kept->m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    for (const ReviewRecord& r : {PushRecord(103059, 20.0f, 100 * (n1030 + 1)), PushRecord(103159, 20.5f, 100 * (n1030 + 2)),
+                                  PushRecord(103259, 20.7f, 100 * (n1030 + 3))})
+        pSet->AddRecord(&r);
+    kept->TakeReplayMinutes(push.data(), static_cast<int>(push.size()));
+    for (const int nMoment : {103059, 103159, 103259}) {
+        SCOPED_TRACE("the moment " + std::to_string(nMoment));
+        CMinuteDataSet::NextReplayStep();
+        kept->ReplayTo(nMoment);
+        auto fresh = std::make_unique<CMinuteChartBlock>(600000);
+        fresh->Init();
+        fresh->SetRect(0, 0, 1000, 600);
+        fresh->BeginReplay();
+        fresh->ReplayTo(nMoment);
+        ASSERT_EQ(fresh->m_nMinuteCount, kept->m_nMinuteCount);
+        for (int i = 0; i < kept->m_nMinuteCount; ++i) {
+            EXPECT_FLOAT_EQ(fresh->m_pMinutes[i].price, kept->m_pMinutes[i].price) << "minute " << i;
+            EXPECT_FLOAT_EQ(fresh->m_pMinutes[i].volume, kept->m_pMinutes[i].volume) << "minute " << i;
+        }
+        fresh->EndReplay();
+    }
+    kept->EndReplay();
+
+    auto live = Chart();
+    ASSERT_TRUE(Take(*live, push));
+    std::vector<MinuteRecord> cached(MINUTE_SLOTS);
+    const int n = ReadMinuteCache(GetDataTables().FindStock(600000)->GetMinuteFilePath(), 20240105, cached.data());
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) EXPECT_GT(cached[static_cast<size_t>(i)].price, 0.0f) << "cached minute " << i;
+}
+
 // -- Level-2 panes
 
 std::vector<BYTE> FlowReply(int nCode, short nCount, short nFirst, const std::vector<std::array<int32_t, 3>>& recs)
