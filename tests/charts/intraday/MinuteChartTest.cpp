@@ -499,6 +499,32 @@ ReviewRecord PushRecord(int nTime, float fPrice, float fVolume)
     return r;
 }
 
+// The standing request's push of the server's running 10:35 alone.
+std::vector<BYTE> PushOf1035()
+{
+    return MinuteReply(600000, 0, 1, static_cast<short>(HhmmToMinuteIndex(1035)), 1);
+}
+
+// A chart that holds the day to 10:30 (still running) begins a replay on it,
+// with the records of 10:30:59, 10:31:59 and 10:32:59, and takes the push of
+// 10:35 before the answer to the request it asked again; false when the
+// chart took no minutes or has no set of records.
+bool ReplayPastTheMinutesHeld(CMinuteChartBlock& c)
+{
+    const int n1030 = HhmmToMinuteIndex(1030);
+    const std::vector<BYTE> day = MinuteReply(600000, 0, 0, 0, static_cast<short>(n1030 + 1));
+    if (!c.TakeMinuteReply(day.data(), static_cast<int>(day.size()), FALSE)) return false;
+    c.BeginReplay();
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(c.m_pReplayData);
+    if (!pSet) return false;
+    for (const ReviewRecord& r : {PushRecord(103059, 20.0f, 100 * (n1030 + 1)), PushRecord(103159, 20.5f, 100 * (n1030 + 2)),
+                                  PushRecord(103259, 20.7f, 100 * (n1030 + 3))})
+        pSet->AddRecord(&r);
+    const std::vector<BYTE> push = PushOf1035();
+    c.TakeReplayMinutes(push.data(), static_cast<int>(push.size()));
+    return true;
+}
+
 }  // namespace
 
 // The replay shows the day up to its moment, the newest record taken by the
@@ -696,16 +722,7 @@ TEST_F(MinuteChartTest, AReplyPastTheMinutesTheReplayHasLeavesTheMinutesBetweenT
     const int n1030 = HhmmToMinuteIndex(1030);
     const int n1035 = HhmmToMinuteIndex(1035);
     auto c = Chart();
-    // The day to 10:30, still running.
-    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, static_cast<short>(n1030 + 1))));
-    c->BeginReplay();
-    auto* pSet = dynamic_cast<CMinuteDataSet*>(c->m_pReplayData);
-    ASSERT_NE(pSet, nullptr);
-    for (const ReviewRecord& r : {PushRecord(103059, 20.0f, 100 * (n1030 + 1)), PushRecord(103159, 20.5f, 100 * (n1030 + 2)),
-                                  PushRecord(103259, 20.7f, 100 * (n1030 + 3))})
-        pSet->AddRecord(&r);
-    const std::vector<BYTE> push = MinuteReply(600000, 0, 1, static_cast<short>(n1035), 1);
-    c->TakeReplayMinutes(push.data(), static_cast<int>(push.size()));
+    ASSERT_TRUE(ReplayPastTheMinutesHeld(*c));
     CMinuteDataSet::NextReplayStep();
     c->ReplayTo(103159);
     ASSERT_EQ(c->m_nMinuteCount, n1030 + 2) << "to 10:31, finished at 10:31:59";
@@ -730,18 +747,8 @@ TEST_F(MinuteChartTest, AReplyPastTheMinutesTheReplayHasLeavesTheMinutesBetweenT
 // first message is such a push leave a day with a hole in the cache.
 TEST_F(MinuteChartTest, AChartBuiltAfterAReplyPastTheMinutesShowsWhatTheKeptOneShows)
 {
-    const int n1030 = HhmmToMinuteIndex(1030);
-    const int n1035 = HhmmToMinuteIndex(1035);
-    const std::vector<BYTE> push = MinuteReply(600000, 0, 1, static_cast<short>(n1035), 1);
     auto kept = Chart();
-    ASSERT_TRUE(Take(*kept, MinuteReply(600000, 0, 0, 0, static_cast<short>(n1030 + 1))));
-    kept->BeginReplay();
-    auto* pSet = dynamic_cast<CMinuteDataSet*>(kept->m_pReplayData);
-    ASSERT_NE(pSet, nullptr);
-    for (const ReviewRecord& r : {PushRecord(103059, 20.0f, 100 * (n1030 + 1)), PushRecord(103159, 20.5f, 100 * (n1030 + 2)),
-                                  PushRecord(103259, 20.7f, 100 * (n1030 + 3))})
-        pSet->AddRecord(&r);
-    kept->TakeReplayMinutes(push.data(), static_cast<int>(push.size()));
+    ASSERT_TRUE(ReplayPastTheMinutesHeld(*kept));
     for (const int nMoment : {103059, 103159, 103259}) {
         SCOPED_TRACE("the moment " + std::to_string(nMoment));
         CMinuteDataSet::NextReplayStep();
@@ -761,7 +768,7 @@ TEST_F(MinuteChartTest, AChartBuiltAfterAReplyPastTheMinutesShowsWhatTheKeptOneS
     kept->EndReplay();
 
     auto live = Chart();
-    ASSERT_TRUE(Take(*live, push));
+    ASSERT_TRUE(Take(*live, PushOf1035()));
     std::vector<MinuteRecord> cached(MINUTE_SLOTS);
     const int n = ReadMinuteCache(GetDataTables().FindStock(600000)->GetMinuteFilePath(), 20240105, cached.data());
     ASSERT_GT(n, 0);
